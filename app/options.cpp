@@ -1,0 +1,38 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+namespace app {
+
+ParseResult ParseOptions(int argc, const char* const* argv) {
+  ParseResult result;
+  Options& o = result.options;
+  CLI::App cli{"A hyper-casual runner: drag to steer, evolve on matching characters.", "runner"};
+  cli.set_version_flag("--version", std::string(RUNNER_VERSION));
+  cli.add_flag("--headless", o.headless,
+               "Run without a window, 1/60 s a frame, as fast as possible");
+  cli.add_option("--frames", o.frames, "Run this many frames, then end")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--seconds", o.seconds, "Run this much game time, then end")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--save-dir", o.saveDir, "Where the store and analytics.jsonl live");
+  cli.add_option("--dump-state", o.dumpState, "Write the state as JSON to this file at the end");
+  cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    result.action = ParseResult::Action::Exit;
+    result.exitCode = cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    result.action = ParseResult::Action::Exit;
+    result.exitCode = cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "runner: " << e.what() << "\n";
+    result.action = ParseResult::Action::Exit;
+    result.exitCode = 2;
+  }
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+// The program's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  std::string saveDir;  // empty: the user's data folder
+  std::string dumpState;
+  unsigned seed = 1;
+};
+
+// What parsing asks the program to do.
+struct ParseResult {
+  enum class Action { Run, Exit } action = Action::Run;
+  int exitCode = 0;
+  Options options;
+};
+
+// Parses argv; help and version print to stdout, a bad flag or value prints one line naming it
+// to stderr and asks for exit code 2.
+ParseResult ParseOptions(int argc, const char* const* argv);
+
+}  // namespace app

@@ -1,0 +1,32 @@
+// Turns the start, fail and complete events into the three flags the runner tests every frame,
+// and reports each run's start and end to analytics. Every level scene creates one, and that
+// creation clears the flags for the new level.
+#pragma once
+
+#include "game/flow/manager.h"
+
+namespace game {
+
+class GameManager : public engine::Component {
+ public:
+  static inline bool GameHasStarted = false;
+  static inline bool GameHasFailed = false;
+  static inline bool GameHasFinished = false;
+
+  static GameManager* Instance() { return _instance.Get(); }
+
+  void OnGameStart();
+  void OnGameFailed();
+  void OnGameComplete();
+
+  static void ResetStatics();
+
+ protected:
+  void OnCreate() override;
+  void OnDisable() override;
+
+ private:
+  static inline engine::Ref<GameManager> _instance;
+};
+
+}  // namespace game

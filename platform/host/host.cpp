@@ -1,0 +1,47 @@
+#include "platform/host/host.h"
+
+#include <cmath>
+
+namespace engine {
+
+Host::Host(HostOptions options) : options_(std::move(options)) {
+  prefs_ = Prefs::Open(options_.saveDir);
+  if (options_.analyticsFile) analytics_.AppendTo(options_.saveDir / "analytics.jsonl");
+  world_ = std::make_unique<World>();
+  world_->prefs(prefs_.get());
+  world_->analytics(&analytics_);
+  world_->random().Seed(options_.seed);
+  world_->screen().SetScreenSize(options_.screenWidth, options_.screenHeight);
+  // The writes of a frame reach the disk together, once the frame has ended.
+  world_->AddSystem(SystemPhase::EndOfFrame, [this] { prefs_->Commit(); });
+}
+
+Host::~Host() {
+  // The world goes first: its objects' destruction steps may still write to the store.
+  world_.reset();
+  prefs_->Commit();
+}
+
+void Host::Start(std::vector<SceneEntry> buildList) {
+  world_->SetBuildList(std::move(buildList));
+  world_->LoadSceneNow(0);
+  prefs_->Commit();
+}
+
+void Host::Frame() {
+  world_->Frame(options_.frameTime);
+}
+
+void Host::RunFrames(long frames) {
+  for (long i = 0; i < frames && !world_->application().QuitRequested(); ++i) Frame();
+}
+
+long Host::FramesFor(double seconds) const {
+  return static_cast<long>(std::llround(seconds / options_.frameTime));
+}
+
+void Host::RunSeconds(double seconds) {
+  RunFrames(FramesFor(seconds));
+}
+
+}  // namespace engine

@@ -1,0 +1,343 @@
+#include "platform/prefs/prefs.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <iterator>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileName = "prefs.db";
+// SQLite keeps these beside the store; a file kept aside takes its companions with it.
+constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
+
+// Thrown inside Prefs::OpenDatabase only: the bytes on disk are not a usable store.
+struct Damaged {
+  std::string reason;
+};
+
+// Only these results say the file's contents are bad. Anything else (locked by another instance,
+// I/O error, out of memory) must not move the player's save aside.
+bool IsDamage(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+    case SQLITE_ERROR:  // e.g. a prefs table without the columns or key we need
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string Quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+void PrepareSaveDir(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+    throw PrefsError("save directory " + Quoted(dir) + " is not a directory");
+  fs::create_directories(dir, ec);
+  if (ec) throw PrefsError("cannot create save directory " + Quoted(dir) + ": " + ec.message());
+
+  // SQLite creates its -wal and -shm files beside the store, so the directory itself must be
+  // writable. Finding out here fails at start-up instead of at the first commit.
+  const fs::path probe = dir / ".prefs-write-probe";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const std::error_code err(errno, std::generic_category());
+    throw PrefsError("cannot write save directory " + Quoted(dir) + ": " + err.message());
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+}
+
+bool AnyCompanionExists(const std::string& base) {
+  std::error_code ec;
+  for (const char* companion : kCompanions)
+    if (fs::exists(base + companion, ec) || ec) return true;
+  return false;
+}
+
+std::vector<bool> CompanionsPresent(const fs::path& file) {
+  std::vector<bool> present;
+  std::error_code ec;
+  for (const char* companion : kCompanions)
+    present.push_back(fs::exists(file.string() + companion, ec));
+  return present;
+}
+
+// Renames the store and the companions that were there before SQLite opened it to
+// <name>.corrupt-<unix seconds>[.N], without overwriting an earlier one. Companions SQLite
+// created itself hold nothing of the player's and are removed. Returns the store's new name.
+fs::path MoveAside(const fs::path& file, const std::vector<bool>& presentBefore) {
+  const std::string stamp =
+      ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  std::string suffix = stamp;
+  for (int n = 1; AnyCompanionExists(file.string() + suffix); ++n)
+    suffix = stamp + "." + std::to_string(n);
+
+  for (size_t i = 0; i < std::size(kCompanions); ++i) {
+    const fs::path from = file.string() + kCompanions[i];
+    std::error_code ec;
+    if (!fs::exists(from, ec)) continue;
+    if (!presentBefore[i]) {
+      fs::remove(from, ec);
+      continue;
+    }
+    const fs::path to = from.string() + suffix;
+    fs::rename(from, to, ec);
+    if (ec)
+      throw PrefsError("cannot move damaged prefs file " + Quoted(from) +
+                       " aside: " + ec.message());
+  }
+  return file.string() + suffix;
+}
+
+}  // namespace
+
+void Prefs::DbClose::operator()(sqlite3* db) const {
+  sqlite3_close_v2(db);
+}
+void Prefs::StmtFinalize::operator()(sqlite3_stmt* stmt) const {
+  sqlite3_finalize(stmt);
+}
+
+Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {}
+
+Prefs::~Prefs() {
+  if (!db_) return;
+  Commit();
+  Close(true);
+}
+
+std::unique_ptr<Prefs> Prefs::Open(const std::filesystem::path& saveDir) {
+  PrepareSaveDir(saveDir);
+  std::unique_ptr<Prefs> prefs(new Prefs(saveDir / kFileName));
+  const std::vector<bool> presentBefore = CompanionsPresent(prefs->file_);
+  std::string damage = prefs->OpenDatabase();
+  if (damage.empty()) return prefs;
+
+  const fs::path aside = MoveAside(prefs->file_, presentBefore);
+  Log::Warning("prefs: " + Quoted(prefs->file_) + " was unreadable (" + damage + "); kept it as " +
+               Quoted(aside) + " and started with empty prefs");
+  damage = prefs->OpenDatabase();
+  if (!damage.empty())
+    throw PrefsError("cannot create prefs file " + Quoted(prefs->file_) + ": " + damage);
+  return prefs;
+}
+
+std::string Prefs::OpenDatabase() {
+  sqlite3* raw = nullptr;
+  const int rc =
+      sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  db_.reset(raw);
+  if (rc != SQLITE_OK) {
+    const std::string why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    db_.reset();
+    throw PrefsError("cannot open prefs file " + Quoted(file_) + ": " + why);
+  }
+  try {
+    OpenAndLoad();
+  } catch (const Damaged& damaged) {
+    values_.clear();
+    dirty_.clear();
+    // No checkpoint: the damaged file and its WAL are kept aside exactly as they were found.
+    Close(false);
+    return damaged.reason;
+  } catch (...) {
+    values_.clear();
+    dirty_.clear();
+    Close(true);
+    throw;
+  }
+  return {};
+}
+
+void Prefs::OpenAndLoad() {
+  if (sqlite3_db_readonly(db_.get(), "main") == 1)
+    throw PrefsError("cannot write prefs file " + Quoted(file_) + ": file is read-only");
+
+  {
+    Stmt check = Prepare("PRAGMA quick_check");
+    const int rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) FailOpen(rc, "integrity check");
+    const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    const std::string verdict = result ? result : "";
+    if (verdict != "ok") throw Damaged{"integrity check: " + verdict};
+  }
+
+  // An existing table is read and checked before anything is written, so a file that turns out
+  // unusable is kept aside exactly as it was found.
+  bool hasTable = false;
+  {
+    Stmt find = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
+    const int rc = sqlite3_step(find.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) FailOpen(rc, "reading the schema");
+    hasTable = rc == SQLITE_ROW;
+  }
+  if (!hasTable)
+    Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID");
+
+  Stmt select = Prepare("SELECT key, value FROM prefs");
+  int rc;
+  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+    if (!text) continue;
+    std::string key(text, static_cast<size_t>(sqlite3_column_bytes(select.get(), 0)));
+    const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
+    if (sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER || value < INT_MIN ||
+        value > INT_MAX) {
+      // Only this code writes the file, so this is damage to one row; the next commit removes it.
+      Log::Warning("prefs: dropped key '" + key + "': stored value is not a 32-bit integer");
+      dirty_.insert(std::move(key));
+      continue;
+    }
+    values_.emplace(std::move(key), static_cast<int>(value));
+  }
+  if (rc != SQLITE_DONE) FailOpen(rc, "reading prefs");
+  select.reset();
+
+  begin_ = Prepare("BEGIN IMMEDIATE");
+  commit_ = Prepare("COMMIT");
+  rollback_ = Prepare("ROLLBACK");
+  // Fails to prepare unless key is the table's key, which the commit relies on.
+  upsert_ = Prepare(
+      "INSERT INTO prefs(key,value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET "
+      "value=excluded.value");
+  erase_ = Prepare("DELETE FROM prefs WHERE key=?");
+  eraseAll_ = Prepare("DELETE FROM prefs");
+
+  {
+    Stmt mode = Prepare("PRAGMA journal_mode=WAL");
+    const int modeRc = sqlite3_step(mode.get());
+    if (modeRc != SQLITE_ROW) FailOpen(modeRc, "journal mode");
+    const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+    if (!result || std::string_view(result) != "wal")
+      Log::Info("prefs: WAL is not available here, using the rollback journal");
+  }
+  // In WAL mode NORMAL syncs at checkpoints only. A commit is in the WAL (the OS cache) once
+  // COMMIT returns, so a crash or kill of the game never loses it; only a power cut can drop the
+  // last few commits, and it cannot corrupt the file. FULL would fsync on every changed frame.
+  Exec("PRAGMA synchronous=NORMAL");
+}
+
+void Prefs::Close(bool checkpoint) {
+  for (Stmt* stmt : {&begin_, &commit_, &rollback_, &upsert_, &erase_, &eraseAll_}) stmt->reset();
+  if (db_ && !checkpoint)
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+  db_.reset();
+}
+
+void Prefs::FailOpen(int rc, std::string_view what) {
+  const std::string message = std::string(what) + ": " + sqlite3_errmsg(db_.get());
+  if (IsDamage(rc)) throw Damaged{message};
+  throw PrefsError("cannot open prefs file " + Quoted(file_) + ": " + message);
+}
+
+Prefs::Stmt Prefs::Prepare(const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) FailOpen(rc, sql);
+  return Stmt(stmt);
+}
+
+void Prefs::Exec(const char* sql) {
+  const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) FailOpen(rc, sql);
+}
+
+bool Prefs::Run(sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+  if (!ok) lastError_ = sqlite3_errmsg(db_.get());
+  sqlite3_reset(stmt);
+  return ok;
+}
+
+int Prefs::GetInt(std::string_view key, int defaultValue) const {
+  const auto it = values_.find(key);
+  return it != values_.end() ? it->second : defaultValue;
+}
+
+bool Prefs::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
+
+void Prefs::MarkDirty(std::string_view key) {
+  const auto it = dirty_.lower_bound(key);
+  if (it == dirty_.end() || *it != key) dirty_.emplace_hint(it, key);
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+  const auto it = values_.lower_bound(key);
+  if (it != values_.end() && it->first == key) {
+    // Memory always matches what the next commit leaves on disk, so an equal value changes
+    // nothing; games set the same value every frame.
+    if (it->second == value) return;
+    it->second = value;
+  } else {
+    values_.emplace_hint(it, key, value);
+  }
+  MarkDirty(key);
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  MarkDirty(key);
+}
+
+void Prefs::DeleteAll() {
+  // Nothing in memory and nothing pending means the table is already empty.
+  if (values_.empty() && dirty_.empty()) return;
+  values_.clear();
+  // The wipe removes every row; what is set after it is marked dirty again.
+  dirty_.clear();
+  wipePending_ = true;
+}
+
+bool Prefs::Commit() {
+  // Runs every frame: nothing below may run, or allocate, unless something changed.
+  if (!wipePending_ && dirty_.empty()) return false;
+
+  bool ok = Run(begin_.get());
+  if (ok && wipePending_) ok = Run(eraseAll_.get());
+  for (auto key = dirty_.begin(); ok && key != dirty_.end(); ++key) {
+    const auto value = values_.find(*key);
+    sqlite3_stmt* stmt = value != values_.end() ? upsert_.get() : erase_.get();
+    sqlite3_bind_text(stmt, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+    if (value != values_.end()) sqlite3_bind_int(stmt, 2, value->second);
+    ok = Run(stmt);
+  }
+  if (ok) ok = Run(commit_.get());
+
+  if (!ok) {
+    const std::string error = lastError_;
+    if (!sqlite3_get_autocommit(db_.get())) Run(rollback_.get());
+    Log::Error("prefs: could not save " + Quoted(file_) + ", retrying next frame: " + error);
+    return false;
+  }
+  wipePending_ = false;
+  dirty_.clear();
+  return true;
+}
+
+}  // namespace engine

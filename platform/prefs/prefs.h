@@ -1,0 +1,87 @@
+// The game's persistent store: string keys to 32-bit integers, kept in memory and written to
+// prefs.db in the save directory when Commit() runs (once per frame).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// The save directory or the store file cannot be used; thrown at start-up only.
+class PrefsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Prefs {
+ public:
+  using ValueMap = std::map<std::string, int, std::less<>>;
+
+  // Creates saveDir if missing and opens saveDir/prefs.db. A damaged store file is kept aside
+  // as prefs.db.corrupt-<unix seconds> and the game starts with empty prefs. Throws PrefsError
+  // when the directory cannot be created or written, or the file cannot be opened at all.
+  static std::unique_ptr<Prefs> Open(const std::filesystem::path& saveDir);
+
+  // Writes what is still pending, then closes the file.
+  ~Prefs();
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+
+  int GetInt(std::string_view key, int defaultValue) const;
+  bool HasKey(std::string_view key) const;
+
+  void SetInt(std::string_view key, int value);
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  // Writes every change since the last successful commit in one transaction. Returns true when
+  // it wrote something. On failure it logs an error, keeps the changes pending for the next call
+  // and returns false; it never throws.
+  bool Commit();
+
+  const ValueMap& Values() const { return values_; }
+  const std::filesystem::path& FilePath() const { return file_; }
+
+ private:
+  struct DbClose {
+    void operator()(sqlite3* db) const;
+  };
+  struct StmtFinalize {
+    void operator()(sqlite3_stmt* stmt) const;
+  };
+  using Db = std::unique_ptr<sqlite3, DbClose>;
+  using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
+
+  explicit Prefs(std::filesystem::path file);
+
+  // Returns an empty string on success, or why the file is damaged (the file is then closed
+  // untouched). Throws PrefsError for anything that is not damage, e.g. the file is locked.
+  std::string OpenDatabase();
+  void OpenAndLoad();
+  void Close(bool checkpoint);
+  Stmt Prepare(const char* sql);
+  void Exec(const char* sql);
+  [[noreturn]] void FailOpen(int rc, std::string_view what);
+  bool Run(sqlite3_stmt* stmt);
+  void MarkDirty(std::string_view key);
+
+  std::filesystem::path file_;
+  Db db_;
+  Stmt begin_, commit_, rollback_, upsert_, erase_, eraseAll_;
+
+  ValueMap values_;
+  // Keys changed since the last commit; each is upserted if still in values_, else deleted.
+  std::set<std::string, std::less<>> dirty_;
+  bool wipePending_ = false;
+  std::string lastError_;
+};
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+// Runs the runner program the way players, bots and support engineers do.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct RunResult {
+  int exitCode;
+  std::string err;
+};
+
+RunResult RunRunner(const std::string& args, const std::filesystem::path& errFile) {
+  const std::string command =
+      std::string(RUNNER_PATH) + " " + args + " >/dev/null 2>" + errFile.string();
+  const int status = std::system(command.c_str());
+  std::ifstream in(errFile);
+  std::stringstream err;
+  err << in.rdbuf();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err.str()};
+}
+
+nlohmann::json ReadJson(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return nlohmann::json::parse(in);
+}
+
+// Writes rows into prefs.db the way the sqlite3 shell would.
+void WriteStore(const std::filesystem::path& dir,
+                const std::vector<std::pair<std::string, int>>& rows) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", nullptr,
+               nullptr, nullptr);
+  for (const auto& [key, value] : rows) {
+    const std::string sql = "INSERT INTO prefs VALUES('" + key + "'," + std::to_string(value) + ")";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  sqlite3_close(db);
+}
+
+int ReadStoreValue(const std::filesystem::path& dir, const std::string& key) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((dir / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &stmt, nullptr);
+  sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  const int value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return value;
+}
+
+class RunnerCliTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  std::filesystem::path save = dir.path() / "save";
+  std::filesystem::path dump = dir.path() / "state.json";
+  std::filesystem::path err = dir.path() / "stderr.txt";
+  std::string Args(const std::string& extra = "") {
+    return "--headless --seconds 1 --save-dir " + save.string() + " --dump-state " + dump.string() +
+           " " + extra;
+  }
+};
+
+TEST_F(RunnerCliTest, AFreshSaveStartsAtLevelOne) {
+  ASSERT_EQ(RunRunner(Args(), err).exitCode, 0);
+  const nlohmann::json state = ReadJson(dump);
+  EXPECT_EQ(state["scene"], 1);
+  EXPECT_EQ(state["store"]["LevelNumber"], 1);
+  EXPECT_EQ(state["store"]["LevelNumberFake"], 1);
+  EXPECT_EQ(state["frame"], 60);
+  EXPECT_EQ(state["flags"]["GameHasStarted"], false);
+  for (const auto& line : state["log"]) EXPECT_NE(line["level"], "error") << line;
+  EXPECT_EQ(ReadStoreValue(save, "LevelNumber"), 1);
+  EXPECT_EQ(ReadStoreValue(save, "LevelNumberFake"), 1);
+}
+
+TEST_F(RunnerCliTest, AStoredLevelEightPlaysSceneFour) {
+  std::filesystem::create_directories(save);
+  WriteStore(save, {{"LevelNumber", 8}});
+  ASSERT_EQ(RunRunner(Args(), err).exitCode, 0);
+  const nlohmann::json state = ReadJson(dump);
+  EXPECT_EQ(state["scene"], 4);
+  EXPECT_EQ(state["store"]["LevelNumberFake"], 8);
+  EXPECT_EQ(ReadStoreValue(save, "LevelNumberFake"), 8);
+}
+
+TEST_F(RunnerCliTest, AGarbageStoreIsKeptAsideAndTheGameStartsFromDefaults) {
+  std::filesystem::create_directories(save);
+  std::ofstream(save / "prefs.db") << "this is not a database, not even close to one........";
+  ASSERT_EQ(RunRunner(Args(), err).exitCode, 0);
+  const nlohmann::json state = ReadJson(dump);
+  EXPECT_EQ(state["store"]["LevelNumber"], 1);
+  int kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(save))
+    if (entry.path().filename().string().starts_with("prefs.db.corrupt-")) ++kept;
+  EXPECT_EQ(kept, 1);
+  int warnings = 0;
+  for (const auto& line : state["log"]) warnings += line["level"] == "warning";
+  EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(RunnerCliTest, BadArgumentsGiveOneLineAndExitTwo) {
+  for (const std::string args : {"--frobnicate", "--frames abc", "--seconds -1"}) {
+    const RunResult r = RunRunner(args, err);
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+  }
+  EXPECT_NE(RunRunner("--frobnicate", err).err.find("--frobnicate"), std::string::npos);
+}
+
+TEST_F(RunnerCliTest, ASaveDirectoryThatIsAFileIsAClearErrorAtStartUp) {
+  std::ofstream(dir.path() / "file") << "x";
+  const RunResult r =
+      RunRunner("--headless --frames 1 --save-dir " + (dir.path() / "file").string(), err);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("file"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "tests/support/game_test.h"
+
+#include "game/flow/dont_destroy.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/m_config.h"
+#include "game/flow/m_data.h"
+#include "game/flow/m_level.h"
+#include "game/flow/m_level_loader.h"
+#include "game/flow/m_observer.h"
+
+namespace testing_support {
+
+void ResetGameStatics() {
+  game::M_Observer::ResetStatics();
+  game::M_Level::ResetStatics();
+  game::M_LevelLoader::ResetStatics();
+  game::M_Config::ResetStatics();
+  game::M_Data::ResetStatics();
+  game::GameManager::ResetStatics();
+  game::DontDestroy::ResetStatics();
+}
+
+GameTest::GameTest() {
+  ResetGameStatics();
+  options_.saveDir = saveDir_.path();
+}
+
+GameTest::~GameTest() {
+  host_.reset();
+  ResetGameStatics();
+}
+
+engine::Host& GameTest::MakeHost() {
+  if (!host_) host_ = std::make_unique<engine::Host>(options_);
+  return *host_;
+}
+
+engine::Host& GameTest::Start(std::vector<engine::SceneEntry> buildList) {
+  MakeHost().Start(std::move(buildList));
+  return *host_;
+}
+
+void GameTest::StopHost() {
+  host_.reset();
+  ResetGameStatics();
+}
+
+std::vector<std::string> GameTest::Errors() const {
+  return host_->log().Texts(engine::LogLevel::Error);
+}
+
+std::vector<std::string> GameTest::Warnings() const {
+  return host_->log().Texts(engine::LogLevel::Warning);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,41 @@
+// A test fixture with a headless host on a fresh save directory. The game's statics are reset
+// before and after each test, so every test starts clean.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "tests/support/temp_dir.h"
+
+namespace testing_support {
+
+// Clears every static of the game: events, stored instances, flags. Tests only.
+void ResetGameStatics();
+
+class GameTest : public ::testing::Test {
+ protected:
+  GameTest();
+  ~GameTest() override;
+
+  // Makes the host on this test's save directory (once) and opens scene 0 of the list.
+  engine::Host& Start(std::vector<engine::SceneEntry> buildList);
+  // Makes the host without opening a scene.
+  engine::Host& MakeHost();
+  // Drops the host (as a quit does), keeping the save directory.
+  void StopHost();
+
+  engine::Host& host() { return *host_; }
+  engine::World& world() { return host_->world(); }
+  std::vector<std::string> Errors() const;
+  std::vector<std::string> Warnings() const;
+
+  TempDir saveDir_;
+  engine::HostOptions options_;
+  std::unique_ptr<engine::Host> host_;
+};
+
+}  // namespace testing_support
