@@ -28,6 +28,7 @@ World::~World() {
     if (r.handle) r.handle.destroy();
   routines_.clear();
   objects_.clear();
+  while (!services_.empty()) services_.pop_back();
   if (current_ == this) current_ = nullptr;
 }
 

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/application.h"
@@ -65,6 +67,14 @@ class Template {
 };
 
 enum class SystemPhase { Physics, Input, Tweens, Render, EndOfFrame };
+
+// A per-world engine service (physics world, input, tweens, audio device...). Made on first
+// use by World::Service<S>(), with a constructor taking the World; destroyed with the world,
+// after every object, in reverse order of creation.
+class WorldService {
+ public:
+  virtual ~WorldService() = default;
+};
 
 class World {
  public:
@@ -141,6 +151,21 @@ class World {
   void prefs(Prefs* p) { prefs_ = p; }
   Analytics* analytics() const { return analytics_; }
   void analytics(Analytics* a) { analytics_ = a; }
+
+  template <class S>
+  S& Service() {
+    if (S* existing = FindService<S>()) return *existing;
+    auto made = std::make_unique<S>(*this);
+    S& service = *made;
+    services_.push_back({std::type_index(typeid(S)), std::move(made)});
+    return service;
+  }
+  template <class S>
+  S* FindService() const {
+    for (const auto& [type, service] : services_)
+      if (type == std::type_index(typeid(S))) return static_cast<S*>(service.get());
+    return nullptr;
+  }
 
   // Runs f inside the engine's guard: an escaping exception is logged at error level.
   template <class F>
@@ -223,6 +248,7 @@ class World {
   Application application_;
   Prefs* prefs_ = nullptr;
   Analytics* analytics_ = nullptr;
+  std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
 };
 
 // Component conveniences that need the world.

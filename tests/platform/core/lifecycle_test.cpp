@@ -154,3 +154,37 @@ TEST_F(LifecycleTest, TemplatesBuildWholeTreesAtAPoseUnderAParent) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Counter : engine::WorldService {
+  explicit Counter(engine::World&) {}
+  int uses = 0;
+};
+
+class UsesCounterOnDestroy : public engine::Component {
+ protected:
+  void OnDestroy() override { ++world().Service<Counter>().uses; }
+};
+
+TEST(WorldServiceTest, ServicesAreMadeOnceAndOutliveEveryObject) {
+  int usesAtEnd = -1;
+  {
+    engine::World world;
+    EXPECT_EQ(world.FindService<Counter>(), nullptr);
+    Counter& counter = world.Service<Counter>();
+    EXPECT_EQ(&world.Service<Counter>(), &counter);
+    world.CreateObject("o").AddComponent<UsesCounterOnDestroy>();
+    struct Spy : engine::WorldService {
+      explicit Spy(engine::World& w) : counter(&w.Service<Counter>()) {}
+      ~Spy() override { *out = counter->uses; }
+      Counter* counter;
+      int* out = nullptr;
+    };
+    world.Service<Spy>().out = &usesAtEnd;
+  }
+  // The object's destruction step ran while the services were still there.
+  EXPECT_EQ(usesAtEnd, 1);
+}
+
+}  // namespace
