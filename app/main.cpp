@@ -5,12 +5,20 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/code_scenes.h"
 #include "app/options.h"
 #include "app/state_dump.h"
+#include "game/game_types.h"
+#include "platform/content/content_library.h"
 #include "platform/host/host.h"
 
 namespace {
+
+std::filesystem::path BesideProgram(const char* name) {
+  char* base = SDL_GetBasePath();
+  std::filesystem::path dir = base ? std::filesystem::path(base) : std::filesystem::current_path();
+  SDL_free(base);
+  return dir / name;
+}
 
 std::filesystem::path DefaultSaveDir() {
   char* path = SDL_GetPrefPath("RunnerStudio", "runner");
@@ -20,7 +28,36 @@ std::filesystem::path DefaultSaveDir() {
   return dir;
 }
 
+void PrintFaults(const engine::ContentLibrary& library, std::ostream& out) {
+  for (const std::string& fault : library.Faults()) out << fault << "\n";
+}
+
+int CheckContent(engine::ContentLibrary& library) {
+  library.CheckAll();
+  PrintFaults(library, std::cout);
+  if (!library.Faults().empty()) {
+    std::cout << library.Faults().size() << " faults in " << library.FileCount()
+              << " content files\n";
+    return 2;
+  }
+  std::cout << "Content OK: " << library.FileCount() << " files checked\n";
+  return 0;
+}
+
 int Run(const app::Options& options) {
+  game::RegisterGameTypes(engine::Registry::Global());
+  engine::ContentLibrary library(options.contentDir.empty()
+                                     ? BesideProgram("content")
+                                     : std::filesystem::path(options.contentDir));
+  if (options.checkContent) return CheckContent(library);
+
+  std::vector<engine::SceneEntry> buildList = library.LoadBuildList();
+  if (!library.Faults().empty() || buildList.empty()) {
+    PrintFaults(library, std::cerr);
+    if (buildList.empty()) std::cerr << "runner: no scenes in " << library.Root().string() << "\n";
+    return 2;
+  }
+
   engine::HostOptions hostOptions;
   hostOptions.saveDir =
       options.saveDir.empty() ? DefaultSaveDir() : std::filesystem::path(options.saveDir);
@@ -33,8 +70,9 @@ int Run(const app::Options& options) {
     std::cerr << "runner: " << e.what() << "\n";
     return 2;
   }
+  host->world().Service<engine::Resources>().Library(&library);
   if (!options.headless) engine::Log::Info("No window in this build yet: running headless");
-  host->Start(app::CodeBuildList());
+  host->Start(std::move(buildList));
 
   if (options.frames)
     host->RunFrames(*options.frames);

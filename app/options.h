@@ -13,6 +13,8 @@ struct Options {
   std::optional<double> seconds;
   std::string saveDir;  // empty: the user's data folder
   std::string dumpState;
+  std::string contentDir;  // empty: the content folder beside the program
+  bool checkContent = false;
   unsigned seed = 1;
 };
 

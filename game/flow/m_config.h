@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/flow/manager.h"
+#include "platform/content/registry.h"
 
 namespace game {
 
@@ -23,6 +24,8 @@ class M_Config : public Manager<M_Config> {
   bool IsSystemActive_Sound = true;
   bool IsSystemActive_Music = false;
   bool IsSystemActive_Vibration = true;
+
+  static void Describe(engine::TypeDescriptor<M_Config>& d);
 
  protected:
   // No creation step: II is filled by the first I().

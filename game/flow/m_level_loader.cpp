@@ -7,6 +7,17 @@
 
 namespace game {
 
+void M_LevelLoader::Describe(engine::TypeDescriptor<M_LevelLoader>& d) {
+  d.Field("TotalSceneCount", &M_LevelLoader::TotalSceneCount)
+      .Field("LoopFromSceneIndex", &M_LevelLoader::LoopFromSceneIndex)
+      .Validate([](const M_LevelLoader& l, engine::ReadContext& ctx) {
+        if (SceneIndexFor(1, l.TotalSceneCount, l.LoopFromSceneIndex) < 0)
+          ctx.Fault("LoopFromSceneIndex " + std::to_string(l.LoopFromSceneIndex) +
+                    " must lie in 1.." + std::to_string(l.TotalSceneCount - 1) +
+                    " (TotalSceneCount " + std::to_string(l.TotalSceneCount) + ")");
+      });
+}
+
 int M_LevelLoader::SceneIndexFor(int n, int total, int loopFrom) {
   if (loopFrom < 1 || loopFrom >= total) return -1;
   // A hand-edited store below 1 plays the first level rather than the start-up scene.
@@ -32,6 +43,10 @@ void M_LevelLoader::LoadNextLevel() {
 }
 
 void M_LevelLoader::OnFirstFrame() {
+  const size_t scenes = world().BuildList().size();
+  if (static_cast<size_t>(TotalSceneCount) > scenes)
+    engine::Log::Error("M_LevelLoader: TotalSceneCount " + std::to_string(TotalSceneCount) +
+                       " is more than the " + std::to_string(scenes) + " scenes of the build list");
   StopAllRoutines();
   StartRoutine(Load());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/flow/manager.h"
+#include "platform/content/registry.h"
 #include "platform/core/routine.h"
 
 namespace game {
@@ -20,6 +21,8 @@ class M_LevelLoader : public Manager<M_LevelLoader> {
   // The build index for a real level number, or -1 when the two counts break
   // 1 <= loopFrom < total.
   static int SceneIndexFor(int levelNumber, int totalSceneCount, int loopFromSceneIndex);
+
+  static void Describe(engine::TypeDescriptor<M_LevelLoader>& d);
 
   engine::Routine Load();
   void LoadNextLevel();

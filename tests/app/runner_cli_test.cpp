@@ -17,16 +17,23 @@ namespace {
 struct RunResult {
   int exitCode;
   std::string err;
+  std::string out;
 };
 
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the program; its stderr goes to errFile and its stdout beside it.
 RunResult RunRunner(const std::string& args, const std::filesystem::path& errFile) {
+  const std::filesystem::path outFile = errFile.string() + ".out";
   const std::string command =
-      std::string(RUNNER_PATH) + " " + args + " >/dev/null 2>" + errFile.string();
+      std::string(RUNNER_PATH) + " " + args + " >" + outFile.string() + " 2>" + errFile.string();
   const int status = std::system(command.c_str());
-  std::ifstream in(errFile);
-  std::stringstream err;
-  err << in.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err.str()};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errFile), ReadFile(outFile)};
 }
 
 nlohmann::json ReadJson(const std::filesystem::path& file) {
@@ -125,6 +132,60 @@ TEST_F(RunnerCliTest, ASaveDirectoryThatIsAFileIsAClearErrorAtStartUp) {
       RunRunner("--headless --frames 1 --save-dir " + (dir.path() / "file").string(), err);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("file"), std::string::npos) << r.err;
+}
+
+TEST_F(RunnerCliTest, TheShippedContentChecksClean) {
+  const RunResult r = RunRunner("--check-content", err);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A copy of the shipped content, for runs that change it.
+std::filesystem::path CopyContent(const std::filesystem::path& to) {
+  const std::filesystem::path shipped =
+      std::filesystem::path(RUNNER_PATH).parent_path() / "content";
+  std::filesystem::copy(shipped, to, std::filesystem::copy_options::recursive);
+  return to;
+}
+
+void ReplaceInFile(const std::filesystem::path& file, const std::string& from,
+                   const std::string& to) {
+  std::string s = ReadFile(file);
+  const size_t at = s.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  s.replace(at, from.size(), to);
+  std::ofstream(file) << s;
+}
+
+TEST_F(RunnerCliTest, TheLoopRangeComesFromTheContent) {
+  const auto content = CopyContent(dir.path() / "content");
+  ReplaceInFile(content / "scenes/startup.json", "\"LoopFromSceneIndex\": 1",
+                "\"LoopFromSceneIndex\": 3");
+  std::filesystem::create_directories(save);
+  for (const auto& [level, scene] : {std::pair{5, 3}, {6, 4}, {7, 3}}) {
+    WriteStore(save, {{"LevelNumber", level}});
+    ASSERT_EQ(RunRunner(Args("--content " + content.string()), err).exitCode, 0) << level;
+    EXPECT_EQ(ReadJson(dump)["scene"], scene) << level;
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directories(save);
+  }
+}
+
+TEST_F(RunnerCliTest, BrokenContentIsRefusedWithOneLinePerFault) {
+  const auto content = CopyContent(dir.path() / "content");
+  ReplaceInFile(content / "scenes/startup.json", "\"IsDebug\": false", "\"IsDebug\": 0");
+  ReplaceInFile(content / "scenes/level1.json", "\"M_Observer\"", "\"M_Observr\"");
+  const RunResult check = RunRunner("--check-content --content " + content.string(), err);
+  EXPECT_EQ(check.exitCode, 2);
+  std::stringstream out(check.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "scenes/startup.json:/objects/0/children/0/components/0/IsDebug: found the "
+                       "number 0, expected a boolean",
+                       "scenes/level1.json:/objects/2/components/0/type: unknown component type "
+                       "\"M_Observr\"",
+                       "2 faults in 6 content files"}));
+  EXPECT_EQ(RunRunner(Args("--content " + content.string()), err).exitCode, 2);
 }
 
 }  // namespace

@@ -1,0 +1,622 @@
+#include "platform/content/content_library.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/log.h"
+
+namespace engine {
+
+namespace {
+
+std::string EscapePointer(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const size_t end = slash == std::string_view::npos ? path.size() : slash;
+    parts.push_back(path.substr(start, end - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// Where a value stands while it is read; faults carry it.
+class Location {
+ public:
+  explicit Location(std::string base) : pointer_(std::move(base)) {}
+  const std::string& Pointer() const { return pointer_; }
+  template <class F>
+  void Within(std::string_view step, F&& f) {
+    const size_t size = pointer_.size();
+    pointer_ += "/";
+    pointer_ += step;
+    f();
+    pointer_.resize(size);
+  }
+
+ private:
+  std::string pointer_;
+};
+
+}  // namespace
+
+struct ContentLibrary::TemplateEntry {
+  std::string file;
+  ObjectDesc root;
+  std::unique_ptr<Template> built;
+  bool loading = true;
+  bool ok = false;
+};
+
+// ---------------------------------------------------------------- reading descriptions
+
+class DescReader {
+ public:
+  DescReader(ContentLibrary& library, std::string file)
+      : library_(library), file_(std::move(file)) {}
+
+  bool Object(const Json& j, const std::string& pointer, ObjectDesc& out) {
+    out.pointer = pointer;
+    if (!j.is_object()) return Fault(pointer, "found " + DescribeJson(j) + ", expected an object");
+    bool ok = true;
+    for (const auto& [key, value] : j.items()) {
+      const std::string at = pointer + "/" + EscapePointer(key);
+      if (key == "name") {
+        if (value.is_string())
+          out.name = value.get<std::string>();
+        else
+          ok = Fault(at, "found " + DescribeJson(value) + ", expected a string");
+      } else if (key == "tag") {
+        if (value.is_string())
+          out.tag = value.get<std::string>();
+        else
+          ok = Fault(at, "found " + DescribeJson(value) + ", expected a string");
+      } else if (key == "active") {
+        if (value.is_boolean())
+          out.active = value.get<bool>();
+        else
+          ok = Fault(at, "found " + DescribeJson(value) + ", expected a boolean");
+      } else if (key == "position" || key == "rotation" || key == "scale") {
+        std::optional<Vec3>& slot = key == "position"   ? out.position
+                                    : key == "rotation" ? out.rotation
+                                                        : out.scale;
+        ok = Vector(value, at, slot) && ok;
+      } else if (key == "components") {
+        ok = Components(value, at, out.components) && ok;
+      } else if (key == "children") {
+        if (!value.is_array()) {
+          ok = Fault(at, "found " + DescribeJson(value) + ", expected a list of objects");
+          continue;
+        }
+        out.children.resize(value.size());
+        for (size_t i = 0; i < value.size(); ++i)
+          ok = Object(value[i], at + "/" + std::to_string(i), out.children[i]) && ok;
+      } else if (key == "template") {
+        if (!value.is_string()) {
+          ok = Fault(at, "found " + DescribeJson(value) + ", expected a template path");
+          continue;
+        }
+        std::string why;
+        if (!library_.ResolveResource(value.get<std::string>(), why)) {
+          ok = Fault(at, why);
+          continue;
+        }
+        auto* entry = library_.TemplateFor(value.get<std::string>());
+        if (entry && entry->loading) {
+          ok = Fault(at, "the template \"" + value.get<std::string>() + "\" contains itself");
+          continue;
+        }
+        if (!entry || !entry->ok) {
+          ok = false;  // the template's own faults are listed with its file
+          continue;
+        }
+        out.instanceOf = entry->built.get();
+        out.templateRoot = &entry->root;
+      } else {
+        ok = Fault(at, "unknown key \"" + key +
+                           "\", expected name, tag, active, position, rotation, scale, "
+                           "components, children or template");
+      }
+    }
+    if (!j.contains("name") && !j.contains("template"))
+      ok = Fault(pointer, "the object has no \"name\"");
+    return ok;
+  }
+
+ private:
+  bool Fault(const std::string& pointer, const std::string& message) {
+    library_.Fault(file_, pointer, message);
+    return false;
+  }
+
+  bool Vector(const Json& j, const std::string& at, std::optional<Vec3>& out) {
+    if (j.is_array() && j.size() == 3 &&
+        std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
+      out = Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+      return true;
+    }
+    return Fault(at, "found " + DescribeJson(j) + ", expected a vector [x, y, z]");
+  }
+
+  bool Components(const Json& j, const std::string& at, std::vector<ComponentDesc>& out) {
+    if (!j.is_array())
+      return Fault(at, "found " + DescribeJson(j) + ", expected a list of components");
+    bool ok = true;
+    for (size_t i = 0; i < j.size(); ++i) {
+      const std::string cat = at + "/" + std::to_string(i);
+      const Json& c = j[i];
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        ok = Fault(cat, "found " + DescribeJson(c) + ", expected a component {\"type\": ...}");
+        continue;
+      }
+      const std::string typeName = c["type"].get<std::string>();
+      const ComponentType* type = library_.registry_->Find(typeName);
+      if (!type) {
+        ok = Fault(cat + "/type", "unknown component type \"" + typeName + "\"");
+        continue;
+      }
+      out.push_back({type, c, cat});
+    }
+    return ok;
+  }
+
+  ContentLibrary& library_;
+  std::string file_;
+};
+
+// ---------------------------------------------------------------- checking values
+
+// Resolves "A/B/C" against a file's top-level objects. Template instances expose the
+// template's tree below them.
+class DescPath {
+ public:
+  struct Found {
+    const ObjectDesc* object = nullptr;
+    std::string fault;
+  };
+
+  static Found Resolve(const std::vector<const ObjectDesc*>& roots, std::string_view path) {
+    const auto parts = SplitPath(path);
+    std::vector<const ObjectDesc*> candidates = roots;
+    const ObjectDesc* current = nullptr;
+    std::string walked;
+    for (std::string_view part : parts) {
+      const ObjectDesc* match = nullptr;
+      int matches = 0;
+      for (const ObjectDesc* c : candidates)
+        if (NameOf(*c) == part) {
+          match = c;
+          ++matches;
+        }
+      walked += (walked.empty() ? "" : "/") + std::string(part);
+      if (matches == 0) return {nullptr, "no object at \"" + std::string(path) + "\""};
+      if (matches > 1)
+        return {nullptr,
+                "the path \"" + std::string(path) + "\" is ambiguous: " + std::to_string(matches) +
+                    " objects are named \"" + std::string(part) + "\" at \"" + walked + "\""};
+      current = match;
+      candidates = ChildrenOf(*current);
+    }
+    return {current, ""};
+  }
+
+  // The name an object will have: its own, or its template root's.
+  static std::string_view NameOf(const ObjectDesc& d);
+  static std::vector<const ObjectDesc*> ChildrenOf(const ObjectDesc& d);
+  static std::vector<const ComponentDesc*> ComponentsOf(const ObjectDesc& d);
+};
+
+std::string_view DescPath::NameOf(const ObjectDesc& d) {
+  if (d.templateRoot && d.name.empty()) return d.templateRoot->name;
+  return d.name;
+}
+
+namespace {
+// The template's entries first, then the instance's own.
+template <class T>
+std::vector<const T*> Joined(const std::vector<T>* fromTemplate, const std::vector<T>& own) {
+  std::vector<const T*> out;
+  if (fromTemplate)
+    for (const T& e : *fromTemplate) out.push_back(&e);
+  for (const T& e : own) out.push_back(&e);
+  return out;
+}
+}  // namespace
+
+std::vector<const ObjectDesc*> DescPath::ChildrenOf(const ObjectDesc& d) {
+  return Joined(d.templateRoot ? &d.templateRoot->children : nullptr, d.children);
+}
+
+std::vector<const ComponentDesc*> DescPath::ComponentsOf(const ObjectDesc& d) {
+  return Joined(d.templateRoot ? &d.templateRoot->components : nullptr, d.components);
+}
+
+// Reads every field into a detached instance, so values are checked without side effects, and
+// checks references against the file's descriptions.
+class CheckContext : public ReadContext {
+ public:
+  CheckContext(ContentLibrary& library, std::string file, std::vector<const ObjectDesc*> roots)
+      : library_(library), file_(std::move(file)), roots_(std::move(roots)), at_("") {}
+
+  void Fault(std::string message) override { library_.Fault(file_, at_.Pointer(), message); }
+
+  void Reference(ReferenceRequest request) override {
+    const DescPath::Found found = DescPath::Resolve(roots_, request.path);
+    if (!found.object) {
+      Fault(found.fault + ", expected " + request.wanted);
+      return;
+    }
+    if (!request.fits) return;
+    for (const ComponentDesc* c : DescPath::ComponentsOf(*found.object))
+      if (request.fits(Prototype(*c->type))) return;
+    Fault("the object at \"" + request.path + "\" has no component of the kind wanted, expected " +
+          request.wanted);
+  }
+
+  const Template* TemplateAt(std::string_view resourcePath) override {
+    std::string why;
+    if (!library_.ResolveResource(resourcePath, why)) {
+      Fault(why);
+      return nullptr;
+    }
+    auto* entry = library_.TemplateFor(resourcePath);
+    return entry && (entry->ok || entry->loading) ? entry->built.get() : nullptr;
+  }
+
+  void Element(size_t index, const std::function<void()>& read) override {
+    at_.Within(std::to_string(index), read);
+  }
+
+  Location& At() { return at_; }
+
+  const Component& Prototype(const ComponentType& type) {
+    auto& p = prototypes_[&type];
+    if (!p) p = type.make();
+    return *p;
+  }
+
+ private:
+  ContentLibrary& library_;
+  std::string file_;
+  std::vector<const ObjectDesc*> roots_;
+  Location at_;
+  std::map<const ComponentType*, std::unique_ptr<Component>> prototypes_;
+};
+
+void ContentLibrary::CheckObject(CheckContext& ctx, const ObjectDesc& desc) {
+  for (const ComponentDesc& c : desc.components) {
+    std::unique_ptr<Component> scratch = c.type->make();
+    for (const auto& [key, value] : c.fields.items()) {
+      if (key == "type") continue;
+      const std::string at = c.pointer + "/" + EscapePointer(key);
+      const FieldInfo* field = c.type->Field(key);
+      ctx.At() = Location(at);
+      if (!field) {
+        ctx.Fault("unknown field \"" + key + "\" of " + c.type->name +
+                  " (its fields: " + c.type->FieldNames() + ")");
+        continue;
+      }
+      field->read(*scratch, value, ctx);
+    }
+    if (c.type->validate) {
+      ctx.At() = Location(c.pointer);
+      c.type->validate(*scratch, ctx);
+    }
+  }
+  for (const ObjectDesc& child : desc.children) CheckObject(ctx, child);
+}
+
+void ContentLibrary::Check(const std::string& file, const std::vector<const ObjectDesc*>& roots) {
+  CheckContext ctx(*this, file, roots);
+  for (const ObjectDesc* root : roots) CheckObject(ctx, *root);
+}
+
+// ---------------------------------------------------------------- instancing
+
+// Applies field values to live components and wires references once the file's objects exist.
+class InstanceContext : public ReadContext {
+ public:
+  InstanceContext(ContentLibrary& library, std::string file)
+      : library_(library), file_(std::move(file)) {}
+
+  void Fault(std::string message) override {
+    Log::Error("Content " + file_ + ":" + pointer_ + ": " + message);
+  }
+  void Reference(ReferenceRequest request) override {
+    pending_.push_back({std::move(request), pointer_});
+  }
+  const Template* TemplateAt(std::string_view resourcePath) override {
+    auto* entry = library_.TemplateFor(resourcePath);
+    if (!entry || !entry->ok) {
+      Fault("no usable template \"" + std::string(resourcePath) + "\"");
+      return nullptr;
+    }
+    return entry->built.get();
+  }
+  void Element(size_t, const std::function<void()>& read) override { read(); }
+
+  Object& Build(World& world, const ObjectDesc& desc, Transform* parent) {
+    Object* o = nullptr;
+    if (desc.instanceOf) {
+      o = &world.Instantiate(*desc.instanceOf, parent);
+      if (!desc.name.empty()) o->Name(desc.name);
+    } else {
+      o = &world.CreateObject(desc.name, parent);
+    }
+    if (desc.tag) o->Tag(*desc.tag);
+    Transform& t = o->transform();
+    if (desc.position) t.LocalPosition(*desc.position);
+    if (desc.rotation) t.LocalEulerAngles(*desc.rotation);
+    if (desc.scale) t.LocalScale(*desc.scale);
+    for (const ComponentDesc& c : desc.components) {
+      Component& component = c.type->add(*o);
+      for (const auto& [key, value] : c.fields.items()) {
+        if (key == "type") continue;
+        if (const FieldInfo* field = c.type->Field(key)) {
+          pointer_ = c.pointer + "/" + EscapePointer(key);
+          field->read(component, value, *this);
+        }
+      }
+    }
+    for (const ObjectDesc& child : desc.children) Build(world, child, &t);
+    if (desc.active) o->SetActive(*desc.active);
+    return *o;
+  }
+
+  void Resolve(const std::vector<Object*>& roots) {
+    for (auto& [request, pointer] : pending_) {
+      pointer_ = pointer;
+      Object* target = Find(roots, request.path);
+      if (!target) {
+        Fault("no object at \"" + request.path + "\"");
+        continue;
+      }
+      Component* component = nullptr;
+      if (request.fits) {
+        for (const auto& c : target->Components())
+          if (request.fits(*c)) {
+            component = c.get();
+            break;
+          }
+        if (!component) {
+          Fault("the object at \"" + request.path + "\" lacks " + request.wanted);
+          continue;
+        }
+      }
+      request.assign(target, component);
+    }
+    pending_.clear();
+  }
+
+ private:
+  static Object* Find(const std::vector<Object*>& roots, std::string_view path) {
+    const size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (Object* root : roots) {
+      if (root->Name() != first) continue;
+      if (slash == std::string_view::npos) return root;
+      if (Transform* t = root->transform().Find(path.substr(slash + 1))) return &t->object();
+    }
+    return nullptr;
+  }
+
+  ContentLibrary& library_;
+  std::string file_;
+  std::string pointer_;
+  std::vector<std::pair<ReferenceRequest, std::string>> pending_;
+};
+
+// ---------------------------------------------------------------- the library
+
+ContentLibrary::ContentLibrary(std::filesystem::path root, const Registry& registry)
+    : root_(std::move(root)), registry_(&registry) {}
+
+ContentLibrary::~ContentLibrary() = default;
+
+void ContentLibrary::Fault(const std::string& file, const std::string& pointer,
+                           const std::string& message) {
+  faults_.push_back(file + (pointer.empty() ? "" : ":" + pointer) + ": " + message);
+}
+
+std::optional<Json> ContentLibrary::ReadJson(const std::filesystem::path& file,
+                                             const std::string& shown) {
+  ++files_;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Fault(shown, "", "cannot read the file");
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, ...".
+    std::string what = e.what();
+    const size_t at = what.find("parse error ");
+    if (at != std::string::npos) what = what.substr(at + 12);
+    Fault(shown, "", "not valid JSON " + what);
+    return std::nullopt;
+  }
+}
+
+std::optional<std::filesystem::path> ContentLibrary::ResolveResource(std::string_view path,
+                                                                     std::string& why) const {
+  const std::string shown(path);
+  if (path.empty()) {
+    why = "an empty template path";
+    return std::nullopt;
+  }
+  const std::filesystem::path p(shown);
+  if (p.is_absolute() || path.front() == '/' || path.front() == '\\') {
+    why = "the template path \"" + shown + "\" is absolute; it must lie inside resources/";
+    return std::nullopt;
+  }
+  for (std::string_view part : SplitPath(path)) {
+    if (part == ".." || part.find('\\') != std::string_view::npos ||
+        part.find(':') != std::string_view::npos) {
+      why = "the template path \"" + shown + "\" leaves resources/";
+      return std::nullopt;
+    }
+  }
+  const std::filesystem::path resources = std::filesystem::weakly_canonical(root_ / "resources");
+  const std::filesystem::path file =
+      std::filesystem::weakly_canonical(resources / (shown + ".json"));
+  const auto [end, _] = std::mismatch(resources.begin(), resources.end(), file.begin(), file.end());
+  if (end != resources.end()) {
+    why = "the template path \"" + shown + "\" leaves resources/";
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(file)) {
+    why = "no template \"" + shown + "\" (resources/" + shown + ".json)";
+    return std::nullopt;
+  }
+  return file;
+}
+
+ContentLibrary::TemplateEntry* ContentLibrary::TemplateFor(std::string_view resourcePath) {
+  if (auto it = templates_.find(resourcePath); it != templates_.end()) return it->second.get();
+  std::string why;
+  const auto file = ResolveResource(resourcePath, why);
+  if (!file) return nullptr;
+  auto entry = std::make_unique<TemplateEntry>();
+  TemplateEntry& e = *entry;
+  e.file = "resources/" + std::string(resourcePath) + ".json";
+  templates_.emplace(std::string(resourcePath), std::move(entry));
+  // Made first, so a template may name itself in a field (a spawner of copies).
+  ContentLibrary* library = this;
+  e.built = std::make_unique<Template>(std::string(resourcePath),
+                                       [library, &e](World& world, Transform* parent) -> Object& {
+                                         InstanceContext ctx(*library, e.file);
+                                         Object& root = ctx.Build(world, e.root, parent);
+                                         ctx.Resolve({&root});
+                                         return root;
+                                       });
+  const size_t faultsBefore = faults_.size();
+  if (auto json = ReadJson(*file, e.file)) {
+    DescReader reader(*this, e.file);
+    reader.Object(*json, "", e.root);
+    // Values are checked even where the structure had faults, so every fault is listed at once.
+    Check(e.file, {&e.root});
+  }
+  e.loading = false;
+  e.ok = faults_.size() == faultsBefore;
+  return &e;
+}
+
+const Template* ContentLibrary::LoadTemplate(std::string_view resourcePath) {
+  std::string why;
+  if (!ResolveResource(resourcePath, why)) {
+    faults_.push_back(why);
+    return nullptr;
+  }
+  TemplateEntry* e = TemplateFor(resourcePath);
+  return e && e->ok ? e->built.get() : nullptr;
+}
+
+const ContentLibrary::SceneDesc* ContentLibrary::LoadScene(const std::string& relativePath) {
+  if (auto it = scenes_.find(relativePath); it != scenes_.end()) return it->second.get();
+  auto scene = std::make_unique<SceneDesc>();
+  scene->file = relativePath;
+  const size_t faultsBefore = faults_.size();
+  if (auto json = ReadJson(root_ / relativePath, relativePath)) {
+    if (!json->is_object() || !json->contains("objects") || !(*json)["objects"].is_array()) {
+      Fault(relativePath, "", "found " + DescribeJson(*json) + ", expected {\"objects\": [...]}");
+    } else {
+      DescReader reader(*this, relativePath);
+      const Json& objects = (*json)["objects"];
+      scene->objects.resize(objects.size());
+      for (size_t i = 0; i < objects.size(); ++i)
+        reader.Object(objects[i], "/objects/" + std::to_string(i), scene->objects[i]);
+      std::vector<const ObjectDesc*> roots;
+      for (const ObjectDesc& o : scene->objects) roots.push_back(&o);
+      Check(relativePath, roots);
+    }
+  }
+  const SceneDesc* result = faults_.size() == faultsBefore ? scene.get() : nullptr;
+  scenes_.emplace(relativePath, std::move(scene));
+  return result;
+}
+
+std::vector<SceneEntry> ContentLibrary::LoadBuildList() {
+  std::vector<SceneEntry> list;
+  auto json = ReadJson(root_ / "build.json", "build.json");
+  if (!json) return list;
+  if (!json->is_object() || !json->contains("scenes") || !(*json)["scenes"].is_array()) {
+    Fault("build.json", "", "found " + DescribeJson(*json) + ", expected {\"scenes\": [...]}");
+    return list;
+  }
+  const Json& scenes = (*json)["scenes"];
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    const std::string at = "/scenes/" + std::to_string(i);
+    if (!scenes[i].is_string()) {
+      Fault("build.json", at, "found " + DescribeJson(scenes[i]) + ", expected a scene file path");
+      continue;
+    }
+    const std::string path = scenes[i].get<std::string>();
+    std::string why;
+    if (path.find("..") != std::string::npos || std::filesystem::path(path).is_absolute()) {
+      Fault("build.json", at, "the scene path \"" + path + "\" leaves the content folder");
+      continue;
+    }
+    if (!std::filesystem::is_regular_file(root_ / path)) {
+      Fault("build.json", at, "no scene file \"" + path + "\"");
+      continue;
+    }
+    const SceneDesc* scene = LoadScene(path);
+    if (!scene) continue;
+    ContentLibrary* library = this;
+    list.push_back({path, [library, scene](World& world) {
+                      InstanceContext ctx(*library, scene->file);
+                      std::vector<Object*> roots;
+                      for (const ObjectDesc& o : scene->objects)
+                        roots.push_back(&ctx.Build(world, o, nullptr));
+                      ctx.Resolve(roots);
+                    }});
+  }
+  return list;
+}
+
+void ContentLibrary::CheckAll() {
+  LoadBuildList();
+  const std::filesystem::path resources = root_ / "resources";
+  if (!std::filesystem::is_directory(resources)) return;
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(resources)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    std::filesystem::path rel = std::filesystem::relative(entry.path(), resources);
+    rel.replace_extension();
+    paths.push_back(rel.generic_string());
+  }
+  std::sort(paths.begin(), paths.end());
+  for (const std::string& p : paths) TemplateFor(p);
+}
+
+const Template* Resources::Load(std::string_view resourcePath) {
+  if (!library_) {
+    Log::Error("No content library: cannot load \"" + std::string(resourcePath) + "\"");
+    return nullptr;
+  }
+  const size_t before = library_->Faults().size();
+  const Template* t = library_->LoadTemplate(resourcePath);
+  for (size_t i = before; i < library_->Faults().size(); ++i) Log::Error(library_->Faults()[i]);
+  return t;
+}
+
+}  // namespace engine

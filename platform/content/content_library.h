@@ -1,0 +1,114 @@
+// Scenes and templates as data: loads the JSON files under a content folder, checks every
+// value against the component registry, and instances them into a world.
+//
+// Layout of a content folder:
+//   build.json              {"scenes": ["scenes/startup.json", "scenes/level1.json", ...]}
+//   scenes/*.json           {"objects": [object, ...]}
+//   resources/**/*.json     one object: a template, named by its path without ".json"
+// An object: {"name": "Runner", "tag": "Player", "active": true, "position": [x, y, z],
+//   "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z],
+//   "components": [{"type": "Rigidbody", "mass": 1}, ...], "children": [object, ...]}
+// or an instance of a template with some of those keys overridden:
+//   {"template": "Characters/Pancake", "name": "Pancake 3", "position": [1, 0, 12]}
+//
+// Every fault is one line: the file, the JSON location, what was found and what was expected.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/content/registry.h"
+#include "platform/core/world.h"
+
+namespace engine {
+
+struct ComponentDesc {
+  const ComponentType* type = nullptr;
+  Json fields;          // the component's object in the file, "type" included
+  std::string pointer;  // where it stands in the file
+};
+
+struct ObjectDesc {
+  std::string name;
+  std::optional<std::string> tag;
+  std::optional<bool> active;
+  std::optional<Vec3> position, rotation, scale;
+  std::vector<ComponentDesc> components;
+  std::vector<ObjectDesc> children;
+  // Set for an instance of a template: the keys above override the template's root, and its
+  // components and children are added to the template's.
+  const Template* instanceOf = nullptr;
+  const ObjectDesc* templateRoot = nullptr;
+  std::string pointer;
+};
+
+class ContentLibrary {
+ public:
+  explicit ContentLibrary(std::filesystem::path root,
+                          const Registry& registry = Registry::Global());
+  ~ContentLibrary();
+
+  const std::filesystem::path& Root() const { return root_; }
+
+  // The build list from build.json, its scenes loaded and checked. Faults go to Faults().
+  std::vector<SceneEntry> LoadBuildList();
+  // The template at a path below resources/ (without ".json"), loaded and checked once; nullptr
+  // after reporting the fault when it is missing, broken or outside the resource folder.
+  const Template* LoadTemplate(std::string_view resourcePath);
+  // Checks the build list, every scene it names and every file under resources/.
+  void CheckAll();
+  // Files checked so far.
+  size_t FileCount() const { return files_; }
+
+  const std::vector<std::string>& Faults() const { return faults_; }
+  void ClearFaults() { faults_.clear(); }
+
+  // The resource file a template path names, or nullopt with the reason in `why`.
+  std::optional<std::filesystem::path> ResolveResource(std::string_view resourcePath,
+                                                       std::string& why) const;
+
+ private:
+  struct TemplateEntry;
+  struct SceneDesc {
+    std::string file;
+    std::vector<ObjectDesc> objects;
+  };
+  friend class DescReader;
+  friend class CheckContext;
+  friend class InstanceContext;
+
+  std::optional<Json> ReadJson(const std::filesystem::path& file, const std::string& shown);
+  void Fault(const std::string& file, const std::string& pointer, const std::string& message);
+  const SceneDesc* LoadScene(const std::string& relativePath);
+  void Check(const std::string& file, const std::vector<const ObjectDesc*>& roots);
+  void CheckObject(class CheckContext& ctx, const ObjectDesc& desc);
+  TemplateEntry* TemplateFor(std::string_view resourcePath);
+
+  std::filesystem::path root_;
+  const Registry* registry_;
+  std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates_;
+  std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;
+  std::vector<std::string> faults_;
+  size_t files_ = 0;
+};
+
+// The content library as a service of the running world, for code that loads templates at
+// run time (the screen manager).
+class Resources : public WorldService {
+ public:
+  explicit Resources(World&) {}
+  void Library(ContentLibrary* library) { library_ = library; }
+  ContentLibrary* Library() const { return library_; }
+  // Logs the fault at error level and returns nullptr when the template cannot be had.
+  const Template* Load(std::string_view resourcePath);
+
+ private:
+  ContentLibrary* library_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#include "platform/content/registry.h"
+
+namespace engine {
+
+const FieldInfo* ComponentType::Field(std::string_view fieldName) const {
+  for (const FieldInfo& f : fields)
+    if (f.name == fieldName) return &f;
+  return nullptr;
+}
+
+std::string ComponentType::FieldNames() const {
+  if (fields.empty()) return "none";
+  std::string names;
+  for (const FieldInfo& f : fields) names += (names.empty() ? "" : ", ") + f.name;
+  return names;
+}
+
+Registry& Registry::Global() {
+  static Registry registry;
+  return registry;
+}
+
+const ComponentType* Registry::Find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const ComponentType* Registry::Find(std::type_index type) const {
+  for (const auto& [name, t] : byName_)
+    if (t->type == type) return t.get();
+  return nullptr;
+}
+
+std::vector<const ComponentType*> Registry::Types() const {
+  std::vector<const ComponentType*> out;
+  for (const auto& [name, t] : byName_) out.push_back(t.get());
+  return out;
+}
+
+std::string ComponentTypeName(std::type_index type) {
+  if (const ComponentType* t = Registry::Global().Find(type)) return t->name;
+  return type.name();
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// The table of component types that content files may name: each type's name, how to add it
+// to an object, and its designer fields (name, member, value type). Loading, validation, the
+// state dump and tests all use this one table.
+//
+//   void M_Config::Describe(engine::TypeDescriptor<M_Config>& d) {
+//     d.Field("IsDebug", &M_Config::IsDebug).Field("TutorialType", &M_Config::TutorialType);
+//   }
+//   registry.Add<M_Config>("M_Config");   // calls M_Config::Describe when the class has one
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/content/value_codec.h"
+#include "platform/core/object.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+struct FieldInfo {
+  std::string name;
+  // What a file must give, for messages ("a number", "a list of colours").
+  std::string expected;
+  std::function<void(Component&, const Json&, ReadContext&)> read;
+  std::function<Json(const Component&)> write;
+};
+
+struct ComponentType {
+  std::string name;
+  std::type_index type;
+  std::function<Component&(Object&)> add;
+  // A detached instance, for checking values and "is this a T" questions without an object.
+  std::function<std::unique_ptr<Component>()> make;
+  std::vector<FieldInfo> fields;
+  // Checks that span fields (ranges, one field against another), run on checked values.
+  std::function<void(const Component&, ReadContext&)> validate;
+
+  const FieldInfo* Field(std::string_view fieldName) const;
+  std::string FieldNames() const;
+};
+
+template <class T>
+class TypeDescriptor {
+ public:
+  explicit TypeDescriptor(ComponentType& type) : type_(&type) {}
+
+  template <class V>
+  TypeDescriptor& Field(std::string name, V T::*member) {
+    type_->fields.push_back({std::move(name), std::string(ValueCodec<V>::Expected()),
+                             [member](Component& c, const Json& j, ReadContext& ctx) {
+                               ValueCodec<V>::Read(j, static_cast<T&>(c).*member, ctx);
+                             },
+                             [member](const Component& c) {
+                               return ValueCodec<V>::Write(static_cast<const T&>(c).*member);
+                             }});
+    return *this;
+  }
+
+  // A check over the whole component once its fields are read; report with ctx.Fault.
+  TypeDescriptor& Validate(std::function<void(const T&, ReadContext&)> check) {
+    type_->validate = [check = std::move(check)](const Component& c, ReadContext& ctx) {
+      check(static_cast<const T&>(c), ctx);
+    };
+    return *this;
+  }
+
+ private:
+  ComponentType* type_;
+};
+
+class Registry {
+ public:
+  // The game's one table, filled once at start-up.
+  static Registry& Global();
+
+  template <class T>
+  TypeDescriptor<T> Add(std::string name) {
+    auto type = std::make_unique<ComponentType>(
+        ComponentType{name,
+                      std::type_index(typeid(T)),
+                      [](Object& o) -> Component& { return o.AddComponent<T>(); },
+                      [] { return std::unique_ptr<Component>(std::make_unique<T>()); },
+                      {},
+                      {}});
+    ComponentType& stored = *type;
+    byName_[std::move(name)] = std::move(type);
+    TypeDescriptor<T> descriptor(stored);
+    if constexpr (requires { T::Describe(descriptor); }) T::Describe(descriptor);
+    return descriptor;
+  }
+
+  const ComponentType* Find(std::string_view name) const;
+  const ComponentType* Find(std::type_index type) const;
+  std::vector<const ComponentType*> Types() const;
+
+ private:
+  std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
+};
+
+}  // namespace engine
