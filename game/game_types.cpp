@@ -1,5 +1,6 @@
 #include "game/game_types.h"
 
+#include "game/economy/m_money.h"
 #include "game/flow/dont_destroy.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/m_config.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<M_Data>("M_Data");
   r.Add<M_Level>("M_Level");
   r.Add<M_LevelLoader>("M_LevelLoader");
+  r.Add<M_Money>("M_Money");
   r.Add<M_Observer>("M_Observer");
 }
 

@@ -41,6 +41,12 @@ size_t Transform::SiblingIndex() const {
   return static_cast<size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
+void Transform::SetAsLastSibling() {
+  if (!parent_) return;
+  parent_->DetachChild(this);
+  parent_->children_.push_back(this);
+}
+
 Transform* Transform::Find(std::string_view path) const {
   const Transform* current = this;
   while (!path.empty()) {

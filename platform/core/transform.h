@@ -28,6 +28,8 @@ class Transform {
   Transform& Child(size_t index) const { return *children_[index]; }
   const std::vector<Transform*>& Children() const { return children_; }
   size_t SiblingIndex() const;
+  // Moves this transform to the end of its parent's children (drawn last, on top).
+  void SetAsLastSibling();
   // The descendant at a "/"-separated path of names below this transform, or nullptr.
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform& ancestor) const;

@@ -1,5 +1,6 @@
 #include "tests/support/game_test.h"
 
+#include "game/economy/m_money.h"
 #include "game/flow/dont_destroy.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/m_config.h"
@@ -18,6 +19,7 @@ void ResetGameStatics() {
   game::M_Data::ResetStatics();
   game::GameManager::ResetStatics();
   game::DontDestroy::ResetStatics();
+  game::M_Money::ResetStatics();
 }
 
 GameTest::GameTest() {

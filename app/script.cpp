@@ -1,0 +1,143 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(line)};
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+template <class T>
+std::optional<T> Number(const std::string& word) {
+  T value{};
+  const char* end = word.data() + word.size();
+  auto [ptr, ec] = std::from_chars(word.data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>)
+    if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// The usage of each command, for fault lines.
+const char* Usage(std::string_view command) {
+  if (command == "wait") return "wait SECONDS";
+  if (command == "frames") return "frames N";
+  if (command == "click") return "click PATH";
+  if (command == "drag") return "drag PATH DX DY SECONDS";
+  if (command == "down") return "down [ID] X Y";
+  if (command == "move") return "move [ID] X Y SECONDS";
+  if (command == "up") return "up [ID]";
+  if (command == "dump") return "dump FILE";
+  return nullptr;
+}
+
+// Reads the command's arguments; false when they do not fit its usage.
+bool ReadArguments(const std::vector<std::string>& w, ScriptCommand& c) {
+  using K = ScriptCommand::Kind;
+  const size_t n = w.size() - 1;
+  auto seconds = [&](size_t i) {
+    auto v = Number<double>(w[i]);
+    if (v && *v >= 0) c.seconds = *v;
+    return v && *v >= 0;
+  };
+  auto coord = [&](size_t i, float& out) {
+    auto v = Number<float>(w[i]);
+    if (v) out = *v;
+    return v.has_value();
+  };
+  // An optional finger id comes first when the command has one argument more than its minimum.
+  auto finger = [&](size_t minimum) -> std::optional<size_t> {
+    if (n == minimum) return 1;
+    if (n != minimum + 1) return std::nullopt;
+    auto id = Number<int>(w[1]);
+    if (!id || *id < 0 || *id > 9) return std::nullopt;
+    c.finger = *id;
+    return 2;
+  };
+  const std::string& command = w[0];
+  if (command == "wait") {
+    c.kind = K::Wait;
+    return n == 1 && seconds(1);
+  }
+  if (command == "frames") {
+    c.kind = K::Frames;
+    auto v = n == 1 ? Number<long>(w[1]) : std::nullopt;
+    if (v && *v >= 0) c.frames = *v;
+    return v && *v >= 0;
+  }
+  if (command == "click") {
+    c.kind = K::Click;
+    if (n != 1) return false;
+    c.path = w[1];
+    return true;
+  }
+  if (command == "drag") {
+    c.kind = K::Drag;
+    if (n != 4) return false;
+    c.path = w[1];
+    return coord(2, c.x) && coord(3, c.y) && seconds(4);
+  }
+  if (command == "down") {
+    c.kind = K::Down;
+    auto first = finger(2);
+    return first && coord(*first, c.x) && coord(*first + 1, c.y);
+  }
+  if (command == "move") {
+    c.kind = K::Move;
+    auto first = finger(3);
+    return first && coord(*first, c.x) && coord(*first + 1, c.y) && seconds(*first + 2);
+  }
+  if (command == "up") {
+    c.kind = K::Up;
+    return finger(0).has_value();
+  }
+  c.kind = K::Dump;
+  if (n != 1) return false;
+  c.path = w[1];
+  return true;
+}
+
+}  // namespace
+
+Script ParseScript(std::string_view text, std::string_view name) {
+  Script script;
+  int lineNumber = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (const size_t hash = line.find('#'); hash != std::string_view::npos)
+      line = line.substr(0, hash);
+    const std::vector<std::string> words = Words(line);
+    if (words.empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
+    const std::string at = std::string(name) + ":" + std::to_string(lineNumber) + ": ";
+    const char* usage = Usage(words[0]);
+    if (!usage) {
+      script.faults.push_back(at + "unknown command \"" + words[0] + "\"");
+    } else {
+      ScriptCommand command;
+      command.line = lineNumber;
+      if (ReadArguments(words, command))
+        script.commands.push_back(std::move(command));
+      else
+        script.faults.push_back(at + "expected \"" + usage + "\"");
+    }
+    if (end == text.size()) break;
+  }
+  return script;
+}
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#include "game/economy/m_money.h"
+
+#include <limits>
+
+#include "game/flow/m_observer.h"
+#include "game/flow/store.h"
+
+namespace game {
+
+namespace {
+using Handlers = GameEventHandlers<&M_Money::GameCreate, &M_Money::GameReady, &M_Money::GameStart,
+                                   &M_Money::GameFail, &M_Money::GameComplete, &M_Money::GameRetry,
+                                   &M_Money::GameContinue, &M_Money::GameNextLevel>;
+
+// Amounts saturate at the ends of the 32-bit range instead of wrapping round to a debt.
+int SaturatingAdd(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(sum);
+}
+}  // namespace
+
+int M_Money::TotalMoney() {
+  return Store().GetInt("TotalMoney", 0);
+}
+void M_Money::TotalMoney(int value) {
+  Store().SetInt("TotalMoney", value);
+}
+
+void M_Money::OnCreate() {
+  StoreInstance();
+  TotalMoney(TotalMoney());
+  Handlers::Subscribe(this);
+}
+
+void M_Money::OnDestroy() {
+  Handlers::Unsubscribe(this);
+}
+
+void M_Money::AddMoneyCollectedInTheGame(int _addedMoney) {
+  MoneyCollectedInTheGame = SaturatingAdd(MoneyCollectedInTheGame, _addedMoney);
+  SetTotalMoney(SaturatingAdd(TotalMoney(), _addedMoney));
+}
+
+void M_Money::SetTotalMoney(int _totalMoney) {
+  if (_totalMoney < TotalMoney() && !OnMoneyDecrease.Empty()) OnMoneyDecrease.Raise();
+  TotalMoney(_totalMoney);
+  RefreshInvoke();
+}
+
+void M_Money::RefreshInvoke() {
+  if (!TotalMoneyChanged.Empty()) TotalMoneyChanged.Raise(TotalMoney());
+}
+
+void M_Money::ResetStatics() {
+  Manager::ResetStatics();
+  TotalMoneyChanged.Clear();
+  OnNoMoney.Clear();
+  OnMoneyDecrease.Clear();
+}
+
+}  // namespace game
