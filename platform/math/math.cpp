@@ -38,4 +38,31 @@ Vec3 EulerFromQuat(const Quat& q) {
   return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
+Quat LookRotation(const Vec3& forward, const Vec3& up) {
+  const float length = glm::length(forward);
+  if (length < 1e-6f) return kIdentityQuat;
+  const Vec3 f = forward / length;
+  Vec3 r = glm::cross(up, f);
+  if (glm::length(r) < 1e-6f) r = glm::cross(Vec3(0, 0, 1) == f ? Vec3(0, 1, 0) : Vec3(1, 0, 0), f);
+  r = glm::normalize(r);
+  const Vec3 u = glm::cross(f, r);
+  return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
+}
+
+Quat Slerp(const Quat& from, const Quat& to, float t) {
+  t = glm::clamp(t, 0.0f, 1.0f);
+  Quat target = to;
+  if (glm::dot(from, to) < 0) target = -to;
+  return glm::normalize(glm::slerp(from, target, t));
+}
+
+Bounds TransformBounds(const Mat4& m, const Bounds& local) {
+  const Vec3 center = Vec3(m * Vec4(local.center, 1));
+  const Vec3 half = local.size * 0.5f;
+  // Each world axis takes the absolute sum of the rotated and scaled half extents.
+  Vec3 extent(0.0f);
+  for (int axis = 0; axis < 3; ++axis) extent += glm::abs(Vec3(m[axis])) * half[axis];
+  return {center, extent * 2.0f};
+}
+
 }  // namespace engine

@@ -1,0 +1,164 @@
+#include "platform/animation/animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr const char* kPartNames[] = {"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"};
+enum PartIndex { kBody, kHead, kArmL, kArmR, kLegL, kLegR };
+constexpr float kTau = 6.2831853f;
+}  // namespace
+
+const char* Animator::StateName(State state) {
+  switch (state) {
+    case State::Idle:
+      return "Idle";
+    case State::Walk:
+      return "Walk";
+    case State::Win:
+      return "Win";
+  }
+  return "Idle";
+}
+
+void Animator::SetBool(const std::string& name, bool value) {
+  bools_[name] = value;
+  Evaluate();
+}
+
+bool Animator::GetBool(const std::string& name) const {
+  auto it = bools_.find(name);
+  return it != bools_.end() && it->second;
+}
+
+void Animator::SetTrigger(const std::string& name) {
+  triggers_[name] = true;
+  Evaluate();
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+  triggers_[name] = false;
+}
+
+bool Animator::TriggerSet(const std::string& name) const {
+  auto it = triggers_.find(name);
+  return it != triggers_.end() && it->second;
+}
+
+void Animator::Evaluate() {
+  State next = state_;
+  if (TriggerSet("Win")) {
+    triggers_["Win"] = false;
+    next = State::Win;
+  } else if (state_ != State::Win) {
+    next = GetBool("Walk") ? State::Walk : State::Idle;
+  }
+  if (next == state_) return;
+  state_ = next;
+  time_ = 0;
+  if (!ActiveAndEnabled()) return;
+  auto& animation = world().Service<Animation>();
+  if (state_ == State::Idle) {
+    Step(0);  // back to the rest pose
+    animation.Stop(*this);
+  } else {
+    animation.Play(*this);
+  }
+}
+
+void Animator::OnEnable() {
+  if (state_ != State::Idle) world().Service<Animation>().Play(*this);
+}
+
+void Animator::OnDisable() {
+  if (auto* animation = world().FindService<Animation>()) animation->Stop(*this);
+}
+
+void Animator::FindParts() {
+  partsFound_ = true;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    Transform* t = nullptr;
+    // Parts may sit at any depth below the animator.
+    std::vector<Transform*> open{&transform()};
+    while (!open.empty() && !t) {
+      Transform* at = open.back();
+      open.pop_back();
+      for (Transform* child : at->Children()) {
+        if (child->object().Name() == kPartNames[i]) {
+          t = child;
+          break;
+        }
+        open.push_back(child);
+      }
+    }
+    if (!t) continue;
+    parts_[i] = {&t->object(), t->LocalPosition(), t->LocalRotation()};
+  }
+}
+
+void Animator::Pose(size_t part, const Vec3& offset, const Vec3& eulerDegrees) {
+  Object* o = parts_[part].object.Get();
+  if (!o) return;
+  o->transform().LocalPosition(parts_[part].restPosition + offset);
+  o->transform().LocalRotation(parts_[part].restRotation * QuatFromEuler(eulerDegrees));
+}
+
+void Animator::Step(float dt) {
+  if (!partsFound_) FindParts();
+  time_ += dt * speed;
+  const float t = time_;
+  switch (state_) {
+    case State::Idle:
+      for (size_t i = 0; i < parts_.size(); ++i) Pose(i, Vec3(0), Vec3(0));
+      break;
+    case State::Walk: {
+      // Two strides a second: legs swing opposite each other, arms opposite the legs.
+      const float swing = std::sin(t * kTau * 2.0f);
+      Pose(kLegL, Vec3(0), {35.0f * swing, 0, 0});
+      Pose(kLegR, Vec3(0), {-35.0f * swing, 0, 0});
+      Pose(kArmL, Vec3(0), {-30.0f * swing, 0, 0});
+      Pose(kArmR, Vec3(0), {30.0f * swing, 0, 0});
+      Pose(kBody, {0, 0.06f * std::abs(swing), 0}, {4.0f, 0, 0});
+      Pose(kHead, Vec3(0), {0, 0, 3.0f * swing});
+      break;
+    }
+    case State::Win: {
+      // Arms up and little hops.
+      const float hop = std::abs(std::sin(t * kTau * 1.5f));
+      Pose(kArmL, Vec3(0), {0, 0, -150.0f + 20.0f * hop});
+      Pose(kArmR, Vec3(0), {0, 0, 150.0f - 20.0f * hop});
+      Pose(kBody, {0, 0.25f * hop, 0}, Vec3(0));
+      Pose(kLegL, Vec3(0), {-10.0f * hop, 0, 0});
+      Pose(kLegR, Vec3(0), {-10.0f * hop, 0, 0});
+      Pose(kHead, Vec3(0), {-10.0f * hop, 0, 0});
+      break;
+    }
+  }
+}
+
+Animation::Animation(World& world) : world_(world) {
+  systemId_ = world.AddSystem(SystemPhase::Tweens, [this] {
+    const float dt = world_.time().DeltaTime();
+    for (size_t i = 0; i < playing_.size(); ++i)
+      if (Animator* a = playing_[i].Get()) a->Step(dt);
+    std::erase_if(playing_, [](const Ref<Animator>& a) { return !a; });
+  });
+}
+
+Animation::~Animation() {
+  world_.RemoveSystem(systemId_);
+}
+
+void Animation::Play(Animator& animator) {
+  for (const auto& a : playing_)
+    if (a.Get() == &animator) return;
+  playing_.emplace_back(&animator);
+}
+
+void Animation::Stop(Animator& animator) {
+  std::erase_if(playing_, [&](const Ref<Animator>& a) { return a.Get() == &animator; });
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// An animation controller: named booleans, triggers and a playback speed, driving simple
+// procedural clips that move a character's parts. The parts are children found by name: "Body",
+// "Head", "ArmL", "ArmR", "LegL", "LegR" (any may be missing). Their poses at first use are the
+// rest pose.
+//
+// States: Idle, Walk (while the boolean "Walk" is set), Win (after the trigger "Win"; it stays).
+// Idle holds the rest pose, so a standing character costs nothing per frame: only animators in
+// a moving state are advanced, by the Animation service in the world's tween phase.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "platform/core/ref.h"
+#include "platform/core/world.h"
+
+namespace engine {
+
+class Animator : public Component {
+ public:
+  enum class State { Idle, Walk, Win };
+
+  // Playback speed multiplier.
+  float speed = 1.0f;
+
+  void SetBool(const std::string& name, bool value);
+  bool GetBool(const std::string& name) const;
+  // A trigger is consumed by the transition it causes.
+  void SetTrigger(const std::string& name);
+  void ResetTrigger(const std::string& name);
+  bool TriggerSet(const std::string& name) const;
+
+  State CurrentState() const { return state_; }
+  static const char* StateName(State state);
+  // Seconds spent in the current state, at playback speed.
+  float StateTime() const { return time_; }
+
+  // Advances the clip; called by the Animation service.
+  void Step(float dt);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  struct Part {
+    Ref<Object> object;
+    Vec3 restPosition{0.0f};
+    Quat restRotation = kIdentityQuat;
+  };
+  void Evaluate();
+  void FindParts();
+  void Pose(size_t part, const Vec3& offset, const Vec3& eulerDegrees);
+
+  State state_ = State::Idle;
+  float time_ = 0;
+  bool partsFound_ = false;
+  std::array<Part, 6> parts_;
+  std::map<std::string, bool, std::less<>> bools_;
+  std::map<std::string, bool, std::less<>> triggers_;
+};
+
+// Advances every animator in a moving state once a frame, in game time.
+class Animation : public WorldService {
+ public:
+  explicit Animation(World& world);
+  ~Animation() override;
+  void Play(Animator& animator);
+  void Stop(Animator& animator);
+  size_t PlayingCount() const { return playing_.size(); }
+
+ private:
+  World& world_;
+  int systemId_;
+  std::vector<Ref<Animator>> playing_;
+};
+
+}  // namespace engine
