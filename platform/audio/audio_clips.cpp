@@ -1,0 +1,33 @@
+#include "platform/audio/audio_clips.h"
+
+#include <stdexcept>
+
+#include "platform/audio/synth.h"
+
+namespace engine {
+
+AudioClips::AudioClips(World&) {
+  const float popNotes[] = {523.25f, 659.26f, 783.99f, 1046.5f};
+  for (int i = 0; i < 4; ++i)
+    Add("pop" + std::to_string(i + 1), synth::Pluck(popNotes[i], 0.25f, 0.08f), synth::kSampleRate);
+  Add("fruit1", synth::Mallet(880.0f, 0.32f, 0.12f), synth::kSampleRate);
+  Add("fruit2", synth::Mallet(1174.66f, 0.32f, 0.12f), synth::kSampleRate);
+  Add("confetti1", synth::Sparkle(1, 1500.0f, 6000.0f, 0.4f), synth::kSampleRate);
+  Add("confetti2", synth::Sparkle(2, 5000.0f, 1800.0f, 0.35f), synth::kSampleRate);
+}
+
+const AudioClip& AudioClips::Add(std::string name, std::vector<int16_t> samples, int sampleRate) {
+  if (Find(name))
+    throw std::invalid_argument("AudioClips: a clip named '" + name +
+                                "' exists already; give the new one another name");
+  clips_.push_back(std::make_unique<AudioClip>(std::move(name), std::move(samples), sampleRate));
+  return *clips_.back();
+}
+
+const AudioClip* AudioClips::Find(std::string_view name) const {
+  for (const auto& clip : clips_)
+    if (clip->Name() == name) return clip.get();
+  return nullptr;
+}
+
+}  // namespace engine
