@@ -6,7 +6,16 @@
 
 namespace engine {
 
-AudioClips::AudioClips(World&) {
+const AudioClips& AudioClips::Game() {
+  static const AudioClips& game = *[] {
+    static AudioClips clips;
+    clips.AddGameClips();
+    return &clips;
+  }();
+  return game;
+}
+
+void AudioClips::AddGameClips() {
   const float popNotes[] = {523.25f, 659.26f, 783.99f, 1046.5f};
   for (int i = 0; i < 4; ++i)
     Add("pop" + std::to_string(i + 1), synth::Pluck(popNotes[i], 0.25f, 0.08f), synth::kSampleRate);

@@ -3,7 +3,7 @@
 // request is recorded in order, which is what tests and the state dump read.
 //
 //   world.Service<AudioDevice>().Open(AudioOutput::Null);  // optional, before the first sound
-//   source.PlayOneShot(*world.Service<AudioClips>().Find("pop1"), 0.5f);
+//   source.PlayOneShot(*AudioClips::Game().Find("pop1"), 0.5f);
 //   world.Service<AudioDevice>().Requests();                // {Play, "pop1", 0.5, 1}
 #pragma once
 

@@ -2,14 +2,16 @@
 
 namespace engine {
 
+// Never destroyed: objects that live until the process ends (static libraries of assets) release
+// their slots during static destruction, after any ordinary static table would be gone.
 std::vector<uint32_t>& LifeTable::Generations() {
-  static std::vector<uint32_t> generations;
-  return generations;
+  static auto* generations = new std::vector<uint32_t>;
+  return *generations;
 }
 
 std::vector<uint32_t>& LifeTable::FreeSlots() {
-  static std::vector<uint32_t> free;
-  return free;
+  static auto* free = new std::vector<uint32_t>;
+  return *free;
 }
 
 LifeTable::Token LifeTable::Acquire() {

@@ -30,7 +30,7 @@ struct AudioWorld {
     return source;
   }
   const engine::AudioClip& Clip(const std::string& name) {
-    const engine::AudioClip* clip = world.Service<engine::AudioClips>().Find(name);
+    const engine::AudioClip* clip = engine::AudioClips::Game().Find(name);
     if (!clip) throw std::runtime_error("no clip named " + name);
     return *clip;
   }

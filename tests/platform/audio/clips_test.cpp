@@ -85,12 +85,11 @@ TEST_F(ClipsTest, PopsRiseInPitch) {
 }
 
 TEST_F(ClipsTest, AClipNameIsTakenOnce) {
-  auto& clips = world.Service<engine::AudioClips>();
-  const engine::AudioClip* pop = clips.Find("pop1");
-  const size_t samples = pop->Samples().size();
+  engine::AudioClips clips;
+  const engine::AudioClip& pop = clips.Add("pop1", {0, 1, 0}, 8000);
   EXPECT_THROW(clips.Add("pop1", {0, 100, 0}, 8000), std::invalid_argument);
-  EXPECT_EQ(clips.Find("pop1"), pop);
-  EXPECT_EQ(pop->Samples().size(), samples);
+  EXPECT_EQ(clips.Find("pop1"), &pop);
+  EXPECT_EQ(pop.Samples().size(), 3u);
   EXPECT_EQ(clips.Add("tick", {0, 100, 0}, 8000).Name(), "tick");
   EXPECT_EQ(clips.Find("tick")->SampleRate(), 8000);
   EXPECT_EQ(clips.Find("tock"), nullptr);
