@@ -8,6 +8,8 @@
 #include "game/flow/m_level.h"
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
+#include "game/services/m_audio.h"
+#include "game/services/m_haptic.h"
 
 namespace game {
 
@@ -16,6 +18,8 @@ void RegisterGameTypes(engine::Registry& r) {
                                        {"DragToPlay", Tutorial_Type::DragToPlay},
                                        {"SwipeToPlay", Tutorial_Type::SwipeToPlay}});
   r.Add<DontDestroy>("DontDestroy");
+  r.Add<M_Audio>("M_Audio");
+  r.Add<M_Haptic>("M_Haptic");
   r.Add<GameManager>("GameManager");
   r.Add<M_Config>("M_Config");
   r.Add<M_Data>("M_Data");

@@ -8,6 +8,8 @@
 #include "game/flow/m_level.h"
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
+#include "game/services/m_audio.h"
+#include "game/services/m_haptic.h"
 
 namespace testing_support {
 
@@ -20,6 +22,8 @@ void ResetGameStatics() {
   game::GameManager::ResetStatics();
   game::DontDestroy::ResetStatics();
   game::M_Money::ResetStatics();
+  game::M_Audio::ResetStatics();
+  game::M_Haptic::ResetStatics();
 }
 
 GameTest::GameTest() {

@@ -1,0 +1,50 @@
+// Plays the game's short sound effects on one audio source, and owns the two persisted sound
+// switches that the settings toggles show. The add-part sound climbs in pitch while requests
+// follow each other quickly; the confetti sound is two clips 0.4 s apart, each with a tap of
+// haptic feedback.
+#pragma once
+
+#include <vector>
+
+#include "game/flow/manager.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
+#include "platform/content/registry.h"
+
+namespace game {
+
+class M_Audio : public Manager<M_Audio> {
+ public:
+  static constexpr std::string_view kObjectName = "M_Audio";
+
+  engine::Ref<engine::AudioSource> AudioSource;
+  std::vector<const engine::AudioClip*> AddPartPancakeAC;
+  float AddPartPancakeVolume = 0.5f;
+  std::vector<const engine::AudioClip*> AddPartFruitAC;
+  float AddPartFruitVolume = 0.5f;
+  std::vector<const engine::AudioClip*> ConfettiAC;
+  float ConfettiVolume = 0.5f;
+  float ConfettiPitch = 1.0f;
+
+  static void Describe(engine::TypeDescriptor<M_Audio>& d);
+
+  // The stored switches: on only when the key holds exactly 1. Never cached.
+  static bool IsSoundFxActive();
+  static void IsSoundFxActive(bool on);
+  static bool IsMusicActive();
+  static void IsMusicActive(bool on);
+
+  void AddPartPlay(bool isFruit);
+  void ConfettiPlay();
+  engine::Routine ConfettiPlayIE();
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  float addPartPitchResetTime = 1.0f;
+  double timeCountAddPart = 0;
+  int indexAddPart = 0;
+};
+
+}  // namespace game
