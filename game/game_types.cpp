@@ -8,6 +8,7 @@
 #include "game/flow/m_level.h"
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
+#include "game/services/m_ads.h"
 #include "game/services/m_audio.h"
 #include "game/services/m_haptic.h"
 
@@ -18,6 +19,7 @@ void RegisterGameTypes(engine::Registry& r) {
                                        {"DragToPlay", Tutorial_Type::DragToPlay},
                                        {"SwipeToPlay", Tutorial_Type::SwipeToPlay}});
   r.Add<DontDestroy>("DontDestroy");
+  r.Add<M_Ads>("M_Ads");
   r.Add<M_Audio>("M_Audio");
   r.Add<M_Haptic>("M_Haptic");
   r.Add<GameManager>("GameManager");

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -26,21 +27,31 @@ class Event {
   // A member operation of a target object.
   template <auto Op, class T>
   void Subscribe(T* target) {
-    Mutable().push_back({target, &CallMember<Op, T>});
+    Mutable().push_back({target, &CallMember<Op, T>, nullptr});
   }
   template <auto Op, class T>
   void Unsubscribe(T* target) {
-    Remove({target, &CallMember<Op, T>});
+    Remove({target, &CallMember<Op, T>, nullptr});
   }
   // A free or static function.
   template <auto Fn>
   void Subscribe() {
-    Mutable().push_back({nullptr, &CallFree<Fn>});
+    Mutable().push_back({nullptr, &CallFree<Fn>, nullptr});
   }
   template <auto Fn>
   void Unsubscribe() {
-    Remove({nullptr, &CallFree<Fn>});
+    Remove({nullptr, &CallFree<Fn>, nullptr});
   }
+
+  // Any callable; the returned key unsubscribes it.
+  using Function = std::function<void(Args...)>;
+  const void* Subscribe(Function fn) {
+    auto stored = std::make_shared<Function>(std::move(fn));
+    const void* key = stored.get();
+    Mutable().push_back({stored.get(), &CallFunction, std::move(stored)});
+    return key;
+  }
+  void Unsubscribe(const void* key) { Remove({const_cast<void*>(key), &CallFunction, nullptr}); }
 
   void Raise(Args... args) const {
     if (handlers_->empty()) return;
@@ -62,7 +73,11 @@ class Event {
   struct Handler {
     void* target;
     void (*call)(void*, Args...);
-    bool operator==(const Handler&) const = default;
+    // Keeps a callable alive; the target then points at it.
+    std::shared_ptr<Function> function;
+    bool operator==(const Handler& other) const {
+      return target == other.target && call == other.call;
+    }
   };
   using List = std::vector<Handler>;
 
@@ -73,6 +88,9 @@ class Event {
   template <auto Fn>
   static void CallFree(void*, Args... args) {
     Fn(args...);
+  }
+  static void CallFunction(void* target, Args... args) {
+    (*static_cast<Function*>(target))(args...);
   }
 
   // The list to change; copied first when a raise is walking the current one.

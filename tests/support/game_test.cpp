@@ -8,6 +8,7 @@
 #include "game/flow/m_level.h"
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
+#include "game/services/m_ads.h"
 #include "game/services/m_audio.h"
 #include "game/services/m_haptic.h"
 
@@ -22,6 +23,7 @@ void ResetGameStatics() {
   game::GameManager::ResetStatics();
   game::DontDestroy::ResetStatics();
   game::M_Money::ResetStatics();
+  game::M_Ads::ResetStatics();
   game::M_Audio::ResetStatics();
   game::M_Haptic::ResetStatics();
 }

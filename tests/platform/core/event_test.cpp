@@ -119,4 +119,18 @@ TEST_F(EventTest, ArgumentsReachEveryHandler) {
   EXPECT_EQ(calls, (std::vector<std::string>{"a7x", "b7x"}));
 }
 
+TEST_F(EventTest, CallablesStayDistinctAndLeaveByTheirKey) {
+  engine::Event<int> e;
+  std::vector<int> seen;
+  const void* first = e.Subscribe([&](int v) { seen.push_back(v); });
+  const void* second = e.Subscribe([&](int v) { seen.push_back(v * 10); });
+  e.Raise(2);
+  e.Unsubscribe(first);
+  e.Unsubscribe(first);
+  e.Raise(3);
+  EXPECT_EQ(seen, (std::vector<int>{2, 20, 30}));
+  e.Unsubscribe(second);
+  EXPECT_TRUE(e.Empty());
+}
+
 }  // namespace
