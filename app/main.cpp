@@ -4,11 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 
 #include "app/options.h"
+#include "app/script_runner.h"
 #include "app/state_dump.h"
 #include "game/game_types.h"
+#include "platform/audio/audio_device.h"
 #include "platform/content/content_library.h"
+#include "platform/content/engine_types.h"
 #include "platform/host/host.h"
 
 namespace {
@@ -44,7 +49,27 @@ int CheckContent(engine::ContentLibrary& library) {
   return 0;
 }
 
+bool WriteState(engine::Host& host, const std::string& file) {
+  std::ofstream out(file);
+  out << app::StateDump(host).dump(2) << "\n";
+  return static_cast<bool>(out);
+}
+
+std::optional<app::Script> LoadScript(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  app::Script script = app::ParseScript(text.str(), file);
+  if (!in || !script.faults.empty()) {
+    if (!in) std::cerr << "runner: cannot read " << file << "\n";
+    for (const std::string& fault : script.faults) std::cerr << fault << "\n";
+    return std::nullopt;
+  }
+  return script;
+}
+
 int Run(const app::Options& options) {
+  engine::RegisterEngineTypes(engine::Registry::Global());
   game::RegisterGameTypes(engine::Registry::Global());
   engine::ContentLibrary library(options.contentDir.empty()
                                      ? BesideProgram("content")
@@ -57,6 +82,9 @@ int Run(const app::Options& options) {
     if (buildList.empty()) std::cerr << "runner: no scenes in " << library.Root().string() << "\n";
     return 2;
   }
+
+  std::optional<app::Script> script;
+  if (!options.script.empty() && !(script = LoadScript(options.script))) return 2;
 
   engine::HostOptions hostOptions;
   hostOptions.saveDir =
@@ -71,23 +99,32 @@ int Run(const app::Options& options) {
     return 2;
   }
   host->world().Service<engine::Resources>().Library(&library);
+  // Headless runs record sounds without asking the system for a sound card.
+  host->world().Service<engine::AudioDevice>().Open(
+      options.headless ? engine::AudioOutput::Null : engine::AudioOutput::Default);
   if (!options.headless) engine::Log::Info("No window in this build yet: running headless");
   host->Start(std::move(buildList));
 
+  if (script) {
+    app::ScriptRunner runner(*host, options.script,
+                             [&](const std::string& file) { return WriteState(*host, file); });
+    if (std::string fault = runner.Run(*script); !fault.empty()) {
+      std::cerr << fault << "\n";
+      return 2;
+    }
+  }
+  // --frames and --seconds count from the start, script included.
+  const long elapsed = host->world().time().FrameCount();
   if (options.frames)
-    host->RunFrames(*options.frames);
+    host->RunFrames(*options.frames - elapsed);
   else if (options.seconds)
-    host->RunSeconds(*options.seconds);
-  else
+    host->RunFrames(host->FramesFor(*options.seconds) - elapsed);
+  else if (!script)
     while (!host->world().application().QuitRequested()) host->Frame();
 
-  if (!options.dumpState.empty()) {
-    std::ofstream out(options.dumpState);
-    out << app::StateDump(*host).dump(2) << "\n";
-    if (!out) {
-      std::cerr << "runner: cannot write " << options.dumpState << "\n";
-      return 1;
-    }
+  if (!options.dumpState.empty() && !WriteState(*host, options.dumpState)) {
+    std::cerr << "runner: cannot write " << options.dumpState << "\n";
+    return 1;
   }
   return 0;
 }

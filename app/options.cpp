@@ -19,6 +19,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_option("--save-dir", o.saveDir, "Where the store and analytics.jsonl live");
   cli.add_option("--dump-state", o.dumpState, "Write the state as JSON to this file at the end");
   cli.add_option("--content", o.contentDir, "Play from this content folder");
+  cli.add_option("--script", o.script, "Run this file of timed input commands")
+      ->check(CLI::ExistingFile);
   cli.add_flag("--check-content", o.checkContent,
                "Check every content file, print each fault, exit 2 when there is one");
   cli.add_option("--seed", o.seed, "Seed of the game's random numbers");

@@ -13,6 +13,7 @@ struct Options {
   std::optional<double> seconds;
   std::string saveDir;  // empty: the user's data folder
   std::string dumpState;
+  std::string script;
   std::string contentDir;  // empty: the content folder beside the program
   bool checkContent = false;
   unsigned seed = 1;

@@ -1,6 +1,11 @@
 #include "app/state_dump.h"
 
+#include "game/economy/m_money.h"
 #include "game/flow/game_manager.h"
+#include "game/services/m_ads.h"
+#include "game/ui/navigation/ui_manager.h"
+#include "platform/audio/audio_device.h"
+#include "platform/devices/haptics.h"
 
 namespace app {
 
@@ -12,6 +17,15 @@ nlohmann::ordered_json StateDump(engine::Host& host) {
   state["timeScale"] = world.time().TimeScale();
   state["scene"] = world.LoadedSceneIndex();
 
+  if (const game::UIManager* ui = game::UIManager::I()) {
+    state["screens"] = ui->StackNames();
+    static constexpr const char* kStates[] = {"Ready", "Push", "Pop"};
+    state["screenManager"] = {{"state", kStates[static_cast<int>(ui->CurrentState())]},
+                              {"queue", ui->QueueLength()},
+                              {"cache", ui->CacheSize()},
+                              {"visible", ui->IsVisible()}};
+  }
+
   nlohmann::ordered_json store = nlohmann::ordered_json::object();
   for (const auto& [key, value] : host.prefs().Values()) store[key] = value;
   state["store"] = store;
@@ -20,10 +34,27 @@ nlohmann::ordered_json StateDump(engine::Host& host) {
                     {"GameHasFailed", game::GameManager::GameHasFailed},
                     {"GameHasFinished", game::GameManager::GameHasFinished}};
 
+  if (const game::M_Money* money = game::M_Money::I())
+    state["money"] = {{"total", game::M_Money::TotalMoney()},
+                      {"collected", money->MoneyCollectedInTheGame}};
+  if (const game::M_Ads* ads = game::M_Ads::I())
+    state["rewarded"] = {{"available", ads->IsRewardedAvailable}, {"showing", ads->Showing()}};
+
   nlohmann::ordered_json analytics = nlohmann::ordered_json::array();
   for (const auto& call : host.analytics().Calls())
     analytics.push_back(engine::Analytics::ToJson(call));
   state["analytics"] = analytics;
+
+  nlohmann::ordered_json haptics = nlohmann::ordered_json::array();
+  if (const auto* service = world.FindService<engine::Haptics>())
+    for (const auto& request : service->Requests())
+      haptics.push_back(engine::Haptics::ToJson(request));
+  state["haptics"] = haptics;
+  nlohmann::ordered_json audio = nlohmann::ordered_json::array();
+  if (const auto* device = world.FindService<engine::AudioDevice>())
+    for (const auto& request : device->Requests())
+      audio.push_back(engine::AudioDevice::ToJson(request));
+  state["audio"] = audio;
 
   nlohmann::ordered_json log = nlohmann::ordered_json::array();
   for (const auto& line : host.log().Lines())

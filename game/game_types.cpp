@@ -8,17 +8,31 @@
 #include "game/flow/m_level.h"
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
+#include "game/services/m_ab.h"
 #include "game/services/m_ads.h"
 #include "game/services/m_audio.h"
 #include "game/services/m_haptic.h"
+#include "game/services/m_quality.h"
+#include "game/ui/navigation/m_menu.h"
+#include "game/ui/navigation/ui_manager.h"
+#include "game/ui/screens/empty_screen.h"
+#include "game/ui/screens/example_menu_screen.h"
+#include "game/ui/screens/example_popup_screen.h"
 
 namespace game {
 
 void RegisterGameTypes(engine::Registry& r) {
-  engine::RegisterEnum<Tutorial_Type>({{"None", Tutorial_Type::None},
-                                       {"DragToPlay", Tutorial_Type::DragToPlay},
-                                       {"SwipeToPlay", Tutorial_Type::SwipeToPlay}});
+  using engine::RegisterEnum;
+  RegisterEnum<Tutorial_Type>({{"None", Tutorial_Type::None},
+                               {"DragToPlay", Tutorial_Type::DragToPlay},
+                               {"SwipeToPlay", Tutorial_Type::SwipeToPlay}});
+  RegisterEnum<AB>(
+      {{"Control", AB::Control}, {"ChildCount", AB::ChildCount}, {"Optimized", AB::Optimized}});
   r.Add<DontDestroy>("DontDestroy");
+  r.Add<EmptyScreen>("EmptyScreen");
+  r.Add<ExampleMenuScreen>("ExampleMenuScreen");
+  r.Add<ExamplePopupScreen>("ExamplePopupScreen");
+  r.Add<M_AB>("M_AB");
   r.Add<M_Ads>("M_Ads");
   r.Add<M_Audio>("M_Audio");
   r.Add<M_Haptic>("M_Haptic");
@@ -27,8 +41,11 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<M_Data>("M_Data");
   r.Add<M_Level>("M_Level");
   r.Add<M_LevelLoader>("M_LevelLoader");
+  r.Add<M_Menu>("M_Menu");
   r.Add<M_Money>("M_Money");
   r.Add<M_Observer>("M_Observer");
+  r.Add<M_Quality>("M_Quality");
+  r.Add<UIManager>("UIManager");
 }
 
 }  // namespace game

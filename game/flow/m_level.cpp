@@ -4,6 +4,7 @@
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
 #include "game/flow/store.h"
+#include "platform/core/log.h"
 
 namespace game {
 
@@ -55,6 +56,10 @@ void M_Level::GameNextLevel() {
   LoadLevel();
   FakeLevelNumberIncrease();
   M_LevelLoader* loader = M_LevelLoader::I();
+  if (!loader) {
+    engine::Log::Error("M_Level: no M_LevelLoader object, the next level cannot load");
+    return;
+  }
   loader->StartRoutine(loader->Load());
 }
 

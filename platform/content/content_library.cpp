@@ -609,6 +609,7 @@ void ContentLibrary::CheckAll() {
 }
 
 const Template* Resources::Load(std::string_view resourcePath) {
+  if (auto it = provided_.find(resourcePath); it != provided_.end()) return it->second;
   if (!library_) {
     Log::Error("No content library: cannot load \"" + std::string(resourcePath) + "\"");
     return nullptr;

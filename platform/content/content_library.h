@@ -104,11 +104,16 @@ class Resources : public WorldService {
   explicit Resources(World&) {}
   void Library(ContentLibrary* library) { library_ = library; }
   ContentLibrary* Library() const { return library_; }
+  // A template made in code under a resource path; it wins over the library's file.
+  void Provide(std::string resourcePath, const Template* made) {
+    provided_[std::move(resourcePath)] = made;
+  }
   // Logs the fault at error level and returns nullptr when the template cannot be had.
   const Template* Load(std::string_view resourcePath);
 
  private:
   ContentLibrary* library_ = nullptr;
+  std::map<std::string, const Template*, std::less<>> provided_;
 };
 
 }  // namespace engine

@@ -4,8 +4,19 @@
 #include "platform/audio/audio_clips.h"
 #include "platform/audio/audio_source.h"
 #include "platform/camera/camera.h"
+#include "platform/content/listener_codec.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/tween/ease.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/event_trigger.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 
 namespace engine {
 
@@ -19,9 +30,89 @@ void RegisterEases() {
   }
 }
 
+void RegisterUiTypes(Registry& r) {
+  RegisterEnum<RenderMode>(
+      {{"ScreenSpace", RenderMode::ScreenSpace}, {"WorldSpace", RenderMode::WorldSpace}});
+  RegisterEnum<ScaleMode>({{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+                           {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
+  RegisterEnum<ImageType>({{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}});
+  RegisterEnum<FillMethod>({{"None", FillMethod::None},
+                            {"Horizontal", FillMethod::Horizontal},
+                            {"Vertical", FillMethod::Vertical},
+                            {"Radial360", FillMethod::Radial360}});
+  RegisterEnum<TextAlignment>({{"UpperLeft", TextAlignment::UpperLeft},
+                               {"UpperCenter", TextAlignment::UpperCenter},
+                               {"UpperRight", TextAlignment::UpperRight},
+                               {"MiddleLeft", TextAlignment::MiddleLeft},
+                               {"MiddleCenter", TextAlignment::MiddleCenter},
+                               {"MiddleRight", TextAlignment::MiddleRight},
+                               {"LowerLeft", TextAlignment::LowerLeft},
+                               {"LowerCenter", TextAlignment::LowerCenter},
+                               {"LowerRight", TextAlignment::LowerRight}});
+  r.Add<Canvas>("Canvas")
+      .Field("renderMode", &Canvas::renderMode)
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("overrideSorting", &Canvas::overrideSorting);
+  r.Add<CanvasScaler>("CanvasScaler")
+      .Field("scaleMode", &CanvasScaler::scaleMode)
+      .Field("scaleFactor", &CanvasScaler::scaleFactor)
+      .Field("referenceResolution", &CanvasScaler::referenceResolution)
+      .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+  r.Add<CanvasGroup>("CanvasGroup")
+      .Field("alpha", &CanvasGroup::alpha)
+      .Field("interactable", &CanvasGroup::interactable)
+      .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+      .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  r.Add<RectTransform>("RectTransform")
+      .Field("anchorMin", &RectTransform::anchorMin)
+      .Field("anchorMax", &RectTransform::anchorMax)
+      .Field("pivot", &RectTransform::pivot)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition)
+      .Field("sizeDelta", &RectTransform::sizeDelta);
+  r.Add<Graphic>("Graphic")
+      .Field("color", &Graphic::color)
+      .Field("raycastTarget", &Graphic::raycastTarget);
+  r.Add<Image>("Image")
+      .Field("color", &Image::color)
+      .Field("raycastTarget", &Image::raycastTarget)
+      .Field("sprite", &Image::sprite)
+      .Field("type", &Image::type)
+      .Field("fillMethod", &Image::fillMethod)
+      .Field("fillOrigin", &Image::fillOrigin)
+      .Field("fillAmount", &Image::fillAmount)
+      .Field("fillClockwise", &Image::fillClockwise);
+  r.Add<Text>("Text")
+      .Field("color", &Text::color)
+      .Field("raycastTarget", &Text::raycastTarget)
+      .Field("text", &Text::text)
+      .Field("fontSize", &Text::fontSize)
+      .Field("alignment", &Text::alignment);
+  r.Add<Button>("Button")
+      .Field("interactable", &Button::interactable)
+      .Field("onClick", &Button::onClick);
+  r.Add<Slider>("Slider")
+      .Field("minValue", &Slider::minValue)
+      .Field("maxValue", &Slider::maxValue)
+      .Field("value", &Slider::value)
+      .Field("onValueChanged", &Slider::onValueChanged);
+  r.Add<Dropdown>("Dropdown")
+      .Field("options", &Dropdown::options)
+      .Field("value", &Dropdown::value)
+      .Field("interactable", &Dropdown::interactable)
+      .Field("onValueChanged", &Dropdown::onValueChanged);
+  r.Add<EventTrigger>("EventTrigger")
+      .Field("onPointerDown", &EventTrigger::onPointerDown)
+      .Field("onPointerUp", &EventTrigger::onPointerUp)
+      .Field("onPointerClick", &EventTrigger::onPointerClick)
+      .Field("onBeginDrag", &EventTrigger::onBeginDrag)
+      .Field("onDrag", &EventTrigger::onDrag)
+      .Field("onEndDrag", &EventTrigger::onEndDrag);
+}
+
 }  // namespace
 
 void RegisterEngineTypes(Registry& r) {
+  RegisterUiTypes(r);
   RegisterEases();
   RegisterEnum<PrimitiveMesh>({{"Box", PrimitiveMesh::Box},
                                {"Sphere", PrimitiveMesh::Sphere},

@@ -8,6 +8,11 @@ const FieldInfo* ComponentType::Field(std::string_view fieldName) const {
   return nullptr;
 }
 
+const std::function<void(Component&)>* ComponentType::Method(std::string_view methodName) const {
+  auto it = methods.find(methodName);
+  return it == methods.end() ? nullptr : &it->second;
+}
+
 std::string ComponentType::FieldNames() const {
   if (fields.empty()) return "none";
   std::string names;
@@ -35,6 +40,11 @@ std::vector<const ComponentType*> Registry::Types() const {
   std::vector<const ComponentType*> out;
   for (const auto& [name, t] : byName_) out.push_back(t.get());
   return out;
+}
+
+const std::function<void(Component&)>* MethodOf(const Component& component, std::string_view name) {
+  const ComponentType* type = Registry::Global().Find(std::type_index(typeid(component)));
+  return type ? type->Method(name) : nullptr;
 }
 
 std::string ComponentTypeName(std::type_index type) {

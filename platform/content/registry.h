@@ -33,6 +33,9 @@ struct FieldInfo {
 };
 
 struct ComponentType {
+  ComponentType(std::string typeName, std::type_index typeIndex)
+      : name(std::move(typeName)), type(typeIndex) {}
+
   std::string name;
   std::type_index type;
   std::function<Component&(Object&)> add;
@@ -41,8 +44,11 @@ struct ComponentType {
   std::vector<FieldInfo> fields;
   // Checks that span fields (ranges, one field against another), run on checked values.
   std::function<void(const Component&, ReadContext&)> validate;
+  // Operations without arguments that content may bind to UI events and animation events.
+  std::map<std::string, std::function<void(Component&)>, std::less<>> methods;
 
   const FieldInfo* Field(std::string_view fieldName) const;
+  const std::function<void(Component&)>* Method(std::string_view methodName) const;
   std::string FieldNames() const;
 };
 
@@ -51,8 +57,9 @@ class TypeDescriptor {
  public:
   explicit TypeDescriptor(ComponentType& type) : type_(&type) {}
 
-  template <class V>
-  TypeDescriptor& Field(std::string name, V T::*member) {
+  // A member of T or of one of its bases.
+  template <class V, class Owner>
+  requires std::is_base_of_v<Owner, T> TypeDescriptor& Field(std::string name, V Owner::*member) {
     type_->fields.push_back({std::move(name), std::string(ValueCodec<V>::Expected()),
                              [member](Component& c, const Json& j, ReadContext& ctx) {
                                ValueCodec<V>::Read(j, static_cast<T&>(c).*member, ctx);
@@ -60,6 +67,14 @@ class TypeDescriptor {
                              [member](const Component& c) {
                                return ValueCodec<V>::Write(static_cast<const T&>(c).*member);
                              }});
+    return *this;
+  }
+
+  // An operation content may call by name ("ConfettiPlay").
+  template <class Owner>
+  requires std::is_base_of_v<Owner, T> TypeDescriptor& Method(std::string name,
+                                                              void (Owner::*method)()) {
+    type_->methods[std::move(name)] = [method](Component& c) { (static_cast<T&>(c).*method)(); };
     return *this;
   }
 
@@ -75,6 +90,9 @@ class TypeDescriptor {
   ComponentType* type_;
 };
 
+// The registered operation of that name on a component (by its dynamic type), or nullptr.
+const std::function<void(Component&)>* MethodOf(const Component& component, std::string_view name);
+
 class Registry {
  public:
   // The game's one table, filled once at start-up.
@@ -82,13 +100,9 @@ class Registry {
 
   template <class T>
   TypeDescriptor<T> Add(std::string name) {
-    auto type = std::make_unique<ComponentType>(
-        ComponentType{name,
-                      std::type_index(typeid(T)),
-                      [](Object& o) -> Component& { return o.AddComponent<T>(); },
-                      [] { return std::unique_ptr<Component>(std::make_unique<T>()); },
-                      {},
-                      {}});
+    auto type = std::make_unique<ComponentType>(name, std::type_index(typeid(T)));
+    type->add = [](Object& o) -> Component& { return o.AddComponent<T>(); };
+    type->make = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     ComponentType& stored = *type;
     byName_[std::move(name)] = std::move(type);
     TypeDescriptor<T> descriptor(stored);

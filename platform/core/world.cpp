@@ -278,19 +278,19 @@ void World::Compact(std::vector<Component*>& list, int32_t Component::*index) {
 }
 
 int World::AddSystem(SystemPhase phase, std::function<void()> step) {
-  systems_.push_back({++nextSystemId_, phase, std::move(step)});
+  systems_.push_back(std::make_unique<System>(System{++nextSystemId_, phase, std::move(step)}));
   return nextSystemId_;
 }
 
 void World::RemoveSystem(int id) {
-  systems_.erase(std::remove_if(systems_.begin(), systems_.end(),
-                                [id](const System& s) { return s.id == id; }),
-                 systems_.end());
+  std::erase_if(systems_, [id](const std::unique_ptr<System>& s) { return s->id == id; });
 }
 
 void World::RunSystems(SystemPhase phase) {
-  for (size_t i = 0; i < systems_.size(); ++i)
-    if (systems_[i].phase == phase) Guard(systems_[i].step);
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    System* system = systems_[i].get();
+    if (system->phase == phase) Guard(system->step);
+  }
 }
 
 void World::SendCollisionBegin(Component& c, const Collision& collision) {

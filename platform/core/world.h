@@ -239,7 +239,8 @@ class World {
   std::vector<RoutineEntry> routines_;
   // Routines executing right now, innermost last; they cannot be destroyed until they suspend.
   std::vector<Routine::Handle> running_;
-  std::vector<System> systems_;
+  // Held by pointer: a step may add systems (a service made in it) while the list is walked.
+  std::vector<std::unique_ptr<System>> systems_;
   int nextSystemId_ = 0;
 
   Time time_;

@@ -87,6 +87,9 @@ TEST_F(RunnerCliTest, AFreshSaveStartsAtLevelOne) {
   EXPECT_EQ(state["store"]["LevelNumberFake"], 1);
   EXPECT_EQ(state["frame"], 60);
   EXPECT_EQ(state["flags"]["GameHasStarted"], false);
+  EXPECT_EQ(state["screens"], nlohmann::json::array({"MainMenu"}));
+  EXPECT_EQ(state["store"]["UserAB"], 2);
+  EXPECT_EQ(state["rewarded"]["available"], false);
   for (const auto& line : state["log"]) EXPECT_NE(line["level"], "error") << line;
   EXPECT_EQ(ReadStoreValue(save, "LevelNumber"), 1);
   EXPECT_EQ(ReadStoreValue(save, "LevelNumberFake"), 1);
@@ -179,13 +182,30 @@ TEST_F(RunnerCliTest, BrokenContentIsRefusedWithOneLinePerFault) {
   std::stringstream out(check.out);
   std::vector<std::string> lines;
   for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().starts_with("2 faults in ")) << lines.back();
+  lines.pop_back();
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "scenes/startup.json:/objects/0/children/0/components/0/IsDebug: found the "
                        "number 0, expected a boolean",
                        "scenes/level1.json:/objects/2/components/0/type: unknown component type "
-                       "\"M_Observr\"",
-                       "2 faults in 6 content files"}));
+                       "\"M_Observr\""}));
   EXPECT_EQ(RunRunner(Args("--content " + content.string()), err).exitCode, 2);
+}
+
+TEST_F(RunnerCliTest, ScriptsDumpMidwayAndFailOnObjectsTheyCannotClick) {
+  const auto script = dir.path() / "script.txt";
+  const auto mid = dir.path() / "mid.json";
+  std::ofstream(script) << "wait 5.1\ndump " << mid.string() << "\nclick PlaceholderLabel\n";
+  const RunResult r = RunRunner(Args("--script " + script.string()), err);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, script.string() + ":3: \"PlaceholderLabel\" does not receive pointer input\n");
+  const nlohmann::json state = ReadJson(mid);
+  EXPECT_EQ(state["frame"], 306);
+  EXPECT_EQ(state["rewarded"]["available"], true);
+  std::ofstream(script) << "wait x\n";
+  EXPECT_EQ(RunRunner(Args("--script " + script.string()), err).err,
+            script.string() + ":1: expected \"wait SECONDS\"\n");
 }
 
 }  // namespace

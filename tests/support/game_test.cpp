@@ -8,9 +8,13 @@
 #include "game/flow/m_level.h"
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
+#include "game/services/m_ab.h"
 #include "game/services/m_ads.h"
 #include "game/services/m_audio.h"
 #include "game/services/m_haptic.h"
+#include "game/services/m_quality.h"
+#include "game/ui/navigation/m_menu.h"
+#include "game/ui/navigation/ui_manager.h"
 
 namespace testing_support {
 
@@ -26,6 +30,10 @@ void ResetGameStatics() {
   game::M_Ads::ResetStatics();
   game::M_Audio::ResetStatics();
   game::M_Haptic::ResetStatics();
+  game::M_AB::ResetStatics();
+  game::M_Quality::ResetStatics();
+  game::M_Menu::ResetStatics();
+  game::UIManager::ResetStatics();
 }
 
 GameTest::GameTest() {

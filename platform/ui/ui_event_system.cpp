@@ -1,0 +1,182 @@
+#include "platform/ui/ui_event_system.h"
+
+#include <vector>
+
+#include "platform/input/touch.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+
+namespace engine {
+
+namespace {
+
+struct Search {
+  // In the canvas units of the root canvas being searched.
+  Vec2 point{0.0f};
+  UIEventSystem::Hit best;
+  int bestOrder = 0;
+};
+
+bool IsRaycastTarget(const Object& o) {
+  for (const auto& c : o.Components())
+    if (const auto* g = dynamic_cast<const Graphic*>(c.get());
+        g && g->ActiveAndEnabled() && g->raycastTarget)
+      return true;
+  return false;
+}
+
+// Pre-order walk, so a later element at the same sorting order replaces an earlier one.
+void Visit(Object& o, const RectFrame& frame, const GroupState& groups, int order, Search& s) {
+  // The cheap tests first: most elements are not under the point.
+  if (frame.CanvasRect().Contains(s.point) && groups.Hittable() &&
+      (!s.best.object || order >= s.bestOrder) && IsRaycastTarget(o)) {
+    s.best = {&o, groups.interactable};
+    s.bestOrder = order;
+  }
+  for (Transform* t : o.transform().Children()) {
+    Object& child = t->object();
+    if (!child.ActiveSelf()) continue;
+    int childOrder = order;
+    if (const auto* canvas = child.GetComponent<Canvas>()) {
+      if (!canvas->Enabled()) continue;
+      if (canvas->overrideSorting) childOrder = canvas->sortingOrder;
+    }
+    Visit(child, frame.Child(child), groups.Under(child), childOrder, s);
+  }
+}
+
+Object* ParentOf(const Object& o) {
+  Transform* parent = o.transform().Parent();
+  return parent ? &parent->object() : nullptr;
+}
+
+template <class... Handler>
+bool Handles(const Object& o) {
+  for (const auto& c : o.Components())
+    if (c->ActiveAndEnabled() && (dynamic_cast<const Handler*>(c.get()) || ...)) return true;
+  return false;
+}
+
+// The nearest object from `from` upwards with a live component implementing any of Handler.
+template <class... Handler>
+Object* HandlerOf(Object* from) {
+  for (Object* o = from; o; o = ParentOf(*o))
+    if (Handles<Handler...>(*o)) return o;
+  return nullptr;
+}
+
+template <class Handler>
+void Send(const Ref<Object>& target, void (Handler::*notify)(const PointerEvent&),
+          const PointerEvent& e) {
+  Object* o = target.Get();
+  if (!o) return;
+  // Components of an object deactivated meanwhile are not ActiveAndEnabled: it gets nothing.
+  // Index loop: a handler may add components to the object; those wait for the next event.
+  const size_t count = o->Components().size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = o->Components()[i].get();
+    if (!c->ActiveAndEnabled()) continue;
+    if (auto* h = dynamic_cast<Handler*>(c)) World::Guard([&] { (h->*notify)(e); });
+  }
+}
+
+}  // namespace
+
+UIEventSystem::UIEventSystem(World& world)
+    : world_(world),
+      touch_(world.Service<Touch>()),
+      systemId_(world.AddSystem(SystemPhase::Input, [this] { Step(); })) {}
+
+UIEventSystem::~UIEventSystem() {
+  world_.RemoveSystem(systemId_);
+}
+
+UIEventSystem::Hit UIEventSystem::HitTest(Vec2 screenPosition) const {
+  std::vector<Canvas*> canvases;
+  world_.FindComponents(canvases);
+  Search s;
+  for (Canvas* c : canvases) {
+    if (!c->ActiveAndEnabled() || c->renderMode != RenderMode::ScreenSpace || !c->IsRoot())
+      continue;
+    Object& root = c->object();
+    s.point = screenPosition / c->ScaleFactor();
+    Visit(root, *FrameOf(root), GroupsOf(root), c->sortingOrder, s);
+  }
+  return s.best;
+}
+
+bool UIEventSystem::ReceivesPointer(const Object& object) const {
+  if (!object.ActiveInHierarchy()) return false;
+  const Canvas* root = RootCanvasOf(object);
+  if (!root || root->renderMode != RenderMode::ScreenSpace) return false;
+  const Hit hit = HitTest(ScreenRectOf(object).Center());
+  return hit.object && hit.interactable && hit.object->transform().IsChildOf(object.transform());
+}
+
+void UIEventSystem::Step() {
+  for (const FingerEvent& e : touch_.FrameEvents()) {
+    if (e.index != 0) continue;
+    switch (e.kind) {
+      case FingerEventKind::Down:
+        Press(e.screenPosition);
+        break;
+      case FingerEventKind::Move:
+        Move(e.screenPosition);
+        break;
+      case FingerEventKind::Up:
+        Release(e.screenPosition);
+        break;
+    }
+  }
+}
+
+PointerEvent UIEventSystem::MakeEvent(Vec2 delta) const {
+  return {0, position_, pressPosition_, delta, dragging_};
+}
+
+void UIEventSystem::Press(Vec2 position) {
+  pressed_ = true;
+  passedThreshold_ = false;
+  dragging_ = false;
+  pressPosition_ = position_ = position;
+  const Hit hit = HitTest(position);
+  Object* from = hit.interactable ? hit.object : nullptr;
+  upTarget_ = HandlerOf<PointerUpHandler>(from);
+  clickTarget_ = HandlerOf<PointerClickHandler>(from);
+  dragTarget_ = HandlerOf<BeginDragHandler, DragHandler, EndDragHandler>(from);
+  Send(Ref<Object>(HandlerOf<PointerDownHandler>(from)), &PointerDownHandler::OnPointerDown,
+       MakeEvent(Vec2(0.0f)));
+}
+
+void UIEventSystem::Move(Vec2 position) {
+  if (!pressed_) return;
+  const Vec2 delta = position - position_;
+  position_ = position;
+  if (!passedThreshold_ && glm::distance(position, pressPosition_) >= dragThreshold) {
+    passedThreshold_ = true;
+    if (dragTarget_) {
+      dragging_ = true;
+      Send(dragTarget_, &BeginDragHandler::OnBeginDrag, MakeEvent(delta));
+    }
+  }
+  if (dragging_) Send(dragTarget_, &DragHandler::OnDrag, MakeEvent(delta));
+}
+
+void UIEventSystem::Release(Vec2 position) {
+  if (!pressed_) return;
+  if (position != position_) Move(position);
+  const PointerEvent e = MakeEvent(Vec2(0.0f));
+  Send(upTarget_, &PointerUpHandler::OnPointerUp, e);
+  if (!passedThreshold_ && clickTarget_) {
+    const Hit hit = HitTest(position);
+    if (hit.interactable && HandlerOf<PointerClickHandler>(hit.object) == clickTarget_.Get())
+      Send(clickTarget_, &PointerClickHandler::OnPointerClick, e);
+  }
+  if (dragging_) Send(dragTarget_, &EndDragHandler::OnEndDrag, e);
+  pressed_ = passedThreshold_ = dragging_ = false;
+  upTarget_ = clickTarget_ = dragTarget_ = nullptr;
+}
+
+}  // namespace engine
