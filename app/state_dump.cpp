@@ -2,6 +2,8 @@
 
 #include "game/economy/m_money.h"
 #include "game/flow/game_manager.h"
+#include "game/gameplay/collectible_character.h"
+#include "game/gameplay/player_controller.h"
 #include "game/services/m_ads.h"
 #include "game/ui/navigation/ui_manager.h"
 #include "platform/audio/audio_device.h"
@@ -33,6 +35,26 @@ nlohmann::ordered_json StateDump(engine::Host& host) {
   state["flags"] = {{"GameHasStarted", game::GameManager::GameHasStarted},
                     {"GameHasFailed", game::GameManager::GameHasFailed},
                     {"GameHasFinished", game::GameManager::GameHasFinished}};
+
+  if (const game::PlayerController* runner = game::PlayerController::Instance()) {
+    static constexpr const char* kPhases[] = {"Idle", "Walk", "Win", "Lose"};
+    const engine::Vec3 p = runner->transform().Position();
+    state["runner"] = {{"stage", runner->Stage()},
+                       {"position", {p.x, p.y, p.z}},
+                       {"animatorState", kPhases[static_cast<int>(runner->PlayerAnimatorState)]},
+                       {"scale", runner->transform().LocalScale().x}};
+  }
+  std::vector<game::CollectibleCharacter*> characters;
+  world.FindComponents(characters, true);
+  if (!characters.empty()) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const game::CollectibleCharacter* c : characters)
+      list.push_back({{"kind", c->CharacterTypeCode},
+                      {"state", c->Knocked()                       ? "knocked"
+                                : !c->object().ActiveInHierarchy() ? "collected"
+                                                                   : "standing"}});
+    state["characters"] = list;
+  }
 
   if (const game::M_Money* money = game::M_Money::I())
     state["money"] = {{"total", game::M_Money::TotalMoney()},

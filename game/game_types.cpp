@@ -8,6 +8,12 @@
 #include "game/flow/m_level.h"
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
+#include "game/gameplay/camera_follow.h"
+#include "game/gameplay/collectible_character.h"
+#include "game/gameplay/launch.h"
+#include "game/gameplay/player_controller.h"
+#include "game/gameplay/player_follower_camera_target.h"
+#include "game/gameplay/state_text_feedback.h"
 #include "game/services/m_ab.h"
 #include "game/services/m_ads.h"
 #include "game/services/m_audio.h"
@@ -28,6 +34,13 @@ void RegisterGameTypes(engine::Registry& r) {
                                {"SwipeToPlay", Tutorial_Type::SwipeToPlay}});
   RegisterEnum<AB>(
       {{"Control", AB::Control}, {"ChildCount", AB::ChildCount}, {"Optimized", AB::Optimized}});
+  RegisterEnum<PlayerAnimatorState>({{"Idle", PlayerAnimatorState::Idle},
+                                     {"Walk", PlayerAnimatorState::Walk},
+                                     {"Win", PlayerAnimatorState::Win},
+                                     {"Lose", PlayerAnimatorState::Lose}});
+  r.Add<CameraFollow>("CameraFollow");
+  r.Add<CameraTargetBehaviour>("CameraTargetBehaviour");
+  r.Add<CollectibleCharacter>("CollectibleCharacter");
   r.Add<DontDestroy>("DontDestroy");
   r.Add<EmptyScreen>("EmptyScreen");
   r.Add<ExampleMenuScreen>("ExampleMenuScreen");
@@ -43,6 +56,12 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<M_LevelLoader>("M_LevelLoader");
   r.Add<M_Menu>("M_Menu");
   r.Add<M_Money>("M_Money");
+  r.Add<Launch>("Launch");
+  r.Add<PlayerCharacter>("PlayerCharacter");
+  r.Add<PlayerController>("PlayerController");
+  r.Add<PlayerFollowerCameraTarget>("PlayerFollowerCameraTarget");
+  r.Add<StateTextFeedback>("StateTextFeedback");
+  r.Add<TestRandomPosition>("TestRandomPosition");
   r.Add<M_Observer>("M_Observer");
   r.Add<M_Quality>("M_Quality");
   r.Add<UIManager>("UIManager");

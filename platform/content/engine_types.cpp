@@ -5,6 +5,10 @@
 #include "platform/audio/audio_source.h"
 #include "platform/camera/camera.h"
 #include "platform/content/listener_codec.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ragdoll/active_ragdoll.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/tween/ease.h"
 #include "platform/ui/button.h"
@@ -15,6 +19,7 @@
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rise_and_fade.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
@@ -76,7 +81,7 @@ void RegisterUiTypes(Registry& r) {
       .Field("color", &Image::color)
       .Field("raycastTarget", &Image::raycastTarget)
       .Field("sprite", &Image::sprite)
-      .Field("type", &Image::type)
+      .Field("imageType", &Image::type)
       .Field("fillMethod", &Image::fillMethod)
       .Field("fillOrigin", &Image::fillOrigin)
       .Field("fillAmount", &Image::fillAmount)
@@ -100,6 +105,10 @@ void RegisterUiTypes(Registry& r) {
       .Field("value", &Dropdown::value)
       .Field("interactable", &Dropdown::interactable)
       .Field("onValueChanged", &Dropdown::onValueChanged);
+  r.Add<RiseAndFade>("RiseAndFade")
+      .Field("rise", &RiseAndFade::rise)
+      .Field("duration", &RiseAndFade::duration)
+      .Field("onFinished", &RiseAndFade::onFinished);
   r.Add<EventTrigger>("EventTrigger")
       .Field("onPointerDown", &EventTrigger::onPointerDown)
       .Field("onPointerUp", &EventTrigger::onPointerUp)
@@ -109,10 +118,58 @@ void RegisterUiTypes(Registry& r) {
       .Field("onEndDrag", &EventTrigger::onEndDrag);
 }
 
+void RegisterPhysicsTypes(Registry& r) {
+  RegisterEnum<JointType>({{"Hinge", JointType::Hinge},
+                           {"ConeTwist", JointType::ConeTwist},
+                           {"Fixed", JointType::Fixed}});
+  RegisterEnum<RagdollMode>({{"Active", RagdollMode::Active},
+                             {"Kinematic", RagdollMode::Kinematic},
+                             {"Disabled", RagdollMode::Disabled}});
+  r.Add<Rigidbody>("Rigidbody")
+      .Field("mass", &Rigidbody::mass)
+      .Field("isKinematic", &Rigidbody::isKinematic)
+      .Field("useGravity", &Rigidbody::useGravity)
+      .Field("startAsleep", &Rigidbody::startAsleep)
+      .Field("linearDamping", &Rigidbody::linearDamping)
+      .Field("angularDamping", &Rigidbody::angularDamping);
+  r.Add<BoxCollider>("BoxCollider")
+      .Field("center", &Collider::center)
+      .Field("isTrigger", &Collider::isTrigger)
+      .Field("size", &BoxCollider::size);
+  r.Add<SphereCollider>("SphereCollider")
+      .Field("center", &Collider::center)
+      .Field("isTrigger", &Collider::isTrigger)
+      .Field("radius", &SphereCollider::radius);
+  r.Add<CapsuleCollider>("CapsuleCollider")
+      .Field("center", &Collider::center)
+      .Field("isTrigger", &Collider::isTrigger)
+      .Field("radius", &CapsuleCollider::radius)
+      .Field("height", &CapsuleCollider::height)
+      .Field("direction", &CapsuleCollider::direction);
+  r.Add<Joint>("Joint")
+      .Field("jointType", &Joint::type)
+      .Field("connectedBody", &Joint::connectedBody)
+      .Field("anchor", &Joint::anchor)
+      .Field("axis", &Joint::axis)
+      .Field("lowerAngle", &Joint::lowerAngle)
+      .Field("upperAngle", &Joint::upperAngle)
+      .Field("swingAngle", &Joint::swingAngle)
+      .Field("twistAngle", &Joint::twistAngle)
+      .Field("enableCollision", &Joint::enableCollision);
+  r.Add<ActiveRagdoll>("ActiveRagdoll")
+      .Field("mappingWeight", &ActiveRagdoll::mappingWeight)
+      .Field("pinWeight", &ActiveRagdoll::pinWeight)
+      .Field("muscleWeight", &ActiveRagdoll::muscleWeight)
+      .Field("muscles", &ActiveRagdoll::muscles)
+      .Field("pinStrength", &ActiveRagdoll::pinStrength)
+      .Field("muscleStrength", &ActiveRagdoll::muscleStrength);
+}
+
 }  // namespace
 
 void RegisterEngineTypes(Registry& r) {
   RegisterUiTypes(r);
+  RegisterPhysicsTypes(r);
   RegisterEases();
   RegisterEnum<PrimitiveMesh>({{"Box", PrimitiveMesh::Box},
                                {"Sphere", PrimitiveMesh::Sphere},

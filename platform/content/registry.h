@@ -57,7 +57,8 @@ class TypeDescriptor {
  public:
   explicit TypeDescriptor(ComponentType& type) : type_(&type) {}
 
-  // A member of T or of one of its bases.
+  // A member of T or of one of its bases. "type" names the component in a file, so no field
+  // may take that name.
   template <class V, class Owner>
   requires std::is_base_of_v<Owner, T> TypeDescriptor& Field(std::string name, V Owner::*member) {
     type_->fields.push_back({std::move(name), std::string(ValueCodec<V>::Expected()),

@@ -8,6 +8,8 @@
 #include "game/flow/m_level.h"
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
+#include "game/gameplay/camera_follow.h"
+#include "game/gameplay/player_controller.h"
 #include "game/services/m_ab.h"
 #include "game/services/m_ads.h"
 #include "game/services/m_audio.h"
@@ -34,6 +36,8 @@ void ResetGameStatics() {
   game::M_Quality::ResetStatics();
   game::M_Menu::ResetStatics();
   game::UIManager::ResetStatics();
+  game::PlayerController::ResetStatics();
+  game::CameraFollow::ResetStatics();
 }
 
 GameTest::GameTest() {

@@ -1,0 +1,29 @@
+#include "platform/physics/physics_world.h"
+
+#include "platform/physics/simulation.h"
+
+namespace engine {
+
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world),
+      sim_(std::make_unique<physics_detail::Simulation>()),
+      systemId_(world.AddSystem(SystemPhase::Physics,
+                                [this] { sim_->Step(world_.time().FixedDeltaTime()); })) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  world_.RemoveSystem(systemId_);
+}
+
+Vec3 PhysicsWorld::Gravity() const {
+  return sim_->Gravity();
+}
+
+void PhysicsWorld::Gravity(const Vec3& gravity) {
+  sim_->Gravity(gravity);
+}
+
+physics_detail::Simulation& PhysicsWorld::Of(World& world) {
+  return *world.Service<PhysicsWorld>().sim_;
+}
+
+}  // namespace engine

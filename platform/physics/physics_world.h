@@ -1,0 +1,42 @@
+// The physics world of one engine world: gravity, and one Bullet step per fixed step followed by
+// the contact and trigger callbacks of that step.
+//
+//   engine::PhysicsWorld& physics = world.Service<engine::PhysicsWorld>();
+//   physics.Gravity({0, -20, 0});
+//
+// Rigidbody, Collider and Joint components make it on first use; nothing else needs to.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/world.h"
+#include "platform/math/math.h"
+
+namespace engine {
+
+namespace physics_detail {
+class Simulation;
+}
+
+class PhysicsWorld : public WorldService {
+ public:
+  // Registers the physics step with the world's fixed steps.
+  explicit PhysicsWorld(World& world);
+  ~PhysicsWorld() override;
+
+  // The acceleration every body with useGravity feels; (0, -9.81, 0) unless set.
+  Vec3 Gravity() const;
+  void Gravity(const Vec3& gravity);
+
+ private:
+  friend class Rigidbody;
+  friend class Collider;
+  friend class Joint;
+  static physics_detail::Simulation& Of(World& world);
+
+  World& world_;
+  std::unique_ptr<physics_detail::Simulation> sim_;
+  int systemId_;
+};
+
+}  // namespace engine

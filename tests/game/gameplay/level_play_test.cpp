@@ -1,0 +1,79 @@
+// The shipped first level played headless: a drag steers the runner onto matching characters,
+// others are knocked away, and the finish completes the level.
+#include <gtest/gtest.h>
+
+#include "game/flow/game_manager.h"
+#include "game/flow/m_level.h"
+#include "game/flow/m_observer.h"
+#include "game/game_types.h"
+#include "game/gameplay/collectible_character.h"
+#include "game/gameplay/player_controller.h"
+#include "platform/audio/audio_device.h"
+#include "platform/content/content_library.h"
+#include "platform/content/engine_types.h"
+#include "tests/support/game_test.h"
+
+namespace {
+
+class LevelPlayTest : public testing_support::GameTest {
+ protected:
+  void SetUp() override {
+    engine::RegisterEngineTypes(engine::Registry::Global());
+    game::RegisterGameTypes(engine::Registry::Global());
+    library = std::make_unique<engine::ContentLibrary>(RUNNER_CONTENT_DIR);
+    auto list = library->LoadBuildList();
+    ASSERT_EQ(library->Faults(), std::vector<std::string>{});
+    MakeHost();
+    world().Service<engine::Resources>().Library(library.get());
+    world().Service<engine::AudioDevice>().Open(engine::AudioOutput::Null);
+    Start(std::move(list));
+    host().RunSeconds(1);
+  }
+  std::unique_ptr<engine::ContentLibrary> library;
+};
+
+TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
+  game::PlayerController* runner = game::PlayerController::Instance();
+  ASSERT_NE(runner, nullptr);
+  std::vector<game::CollectibleCharacter*> characters;
+  world().FindComponents(characters, true);
+  ASSERT_GE(characters.size(), 12u);
+  game::M_Observer::OnGameStart.Raise();
+  auto& touch = world().Service<engine::Touch>();
+  const float centre = world().screen().Width() / 2.0f;
+  touch.FingerDown(0, {centre, 400});
+  host().Frame();
+  // Each frame, put the finger where the next matching character stands.
+  for (int frame = 0; frame < 60 * 30 && !game::GameManager::GameHasFinished; ++frame) {
+    const float z = runner->transform().Position().z;
+    float aim = 0;
+    float best = 1e9f;
+    for (const game::CollectibleCharacter* c : characters) {
+      const engine::Vec3 at = c->transform().Position();
+      if (!c->object().ActiveInHierarchy() || c->Knocked() || at.z < z - 0.5f) continue;
+      if (c->CharacterTypeCode == runner->Stage() && at.z - z < best) {
+        best = at.z - z;
+        aim = at.x;
+      }
+    }
+    const float x =
+        centre + (aim - runner->InitialPlayerPosition) / 10.0f * world().screen().Width();
+    touch.FingerMove(0, {x, 400});
+    host().Frame();
+  }
+  EXPECT_TRUE(game::GameManager::GameHasFinished);
+  EXPECT_EQ(game::M_Level::LevelNumber(), 2);
+  EXPECT_GE(runner->Stage(), 2);
+  int collected = 0, knocked = 0;
+  for (const game::CollectibleCharacter* c : characters) {
+    collected += !c->object().ActiveInHierarchy();
+    knocked += c->Knocked();
+  }
+  EXPECT_GE(collected, runner->Stage());
+  EXPECT_EQ(runner->PlayerAnimatorState, game::PlayerAnimatorState::Win);
+  EXPECT_TRUE(Errors().empty()) << Errors().front();
+  std::cout << "stage " << runner->Stage() << ", collected " << collected << ", knocked " << knocked
+            << ", at z " << runner->transform().Position().z << "\n";
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The runner: steering from finger drags, the forward chase, evolution on matching characters,
+// knock-aways and the finish.
+#include <gtest/gtest.h>
+
+#include "game/flow/game_manager.h"
+#include "game/flow/m_observer.h"
+#include "game/gameplay/collectible_character.h"
+#include "game/gameplay/player_controller.h"
+#include "platform/physics/physics_world.h"
+#include "tests/support/game_test.h"
+
+namespace {
+
+using game::GameManager;
+using game::M_Observer;
+using game::PlayerController;
+
+struct CompleteProbe {
+  int raised = 0;
+  void Completed() { ++raised; }
+};
+
+class RunnerTest : public testing_support::GameTest {
+ protected:
+  void SetUp() override {
+    options_.screenWidth = 1000;
+    MakeHost();
+    world().CreateObject("GameManager").AddComponent<GameManager>();
+  }
+
+  PlayerController& MakeRunner(float stripWidth, int stages = 4) {
+    engine::Object& strip = world().CreateObject("Strip");
+    auto& plane = strip.AddComponent<engine::MeshRenderer>();
+    plane.mesh = engine::PrimitiveMesh::Plane;
+    strip.transform().LocalScale({stripWidth, 1, 200});
+    strip.transform().Position({2, 0, 0});
+    engine::Object& runner = world().CreateObject("Runner");
+    runner.transform().Position({0, 1, 0});
+    runner.Tag("Player");
+    auto& body = runner.AddComponent<engine::Rigidbody>();
+    body.isKinematic = true;
+    runner.AddComponent<engine::CapsuleCollider>();
+    auto& controller = runner.AddComponent<PlayerController>();
+    controller.PlayerRigidbody = &body;
+    controller.VisualHorizontalBounds = &plane;
+    controller.PlayerForwardMoveSpeed = 0.5f;
+    for (int i = 0; i < stages; ++i) {
+      engine::Object& character =
+          world().CreateObject("Stage" + std::to_string(i), &runner.transform());
+      character.SetActive(i == 0);
+      auto& pc = character.AddComponent<game::PlayerCharacter>();
+      pc.PlayerCharacterAnimator = &character.AddComponent<engine::Animator>();
+      controller.PlayerCharacters.emplace_back(&pc);
+      controller.StateTexts.push_back("Stage " + std::to_string(i));
+      controller.StateTextColors.push_back(engine::Color(0.1f * i, 0, 0, 1));
+      controller.StateBarFillColors.push_back(engine::Color(0, 0.1f * i, 0, 1));
+      controller.NameBarPosition.push_back({0, 10.0f * i, 0});
+    }
+    engine::Object& bar = world().CreateObject("NameBar");
+    controller.NameBar = &bar.AddComponent<engine::RectTransform>();
+    controller.Barfill =
+        &world().CreateObject("Barfill", &bar.transform()).AddComponent<engine::Image>();
+    controller.StateText =
+        &world().CreateObject("StateText", &bar.transform()).AddComponent<engine::Text>();
+    return controller;
+  }
+
+  // A character of a kind standing at a position, with a one-body ragdoll.
+  game::CollectibleCharacter& MakeCharacter(int kind, engine::Vec3 at) {
+    engine::Object& root = world().CreateObject("Character");
+    root.transform().Position(at);
+    engine::Object& bodyObject = world().CreateObject("Body", &root.transform());
+    bodyObject.Tag("CollectibleCharacter");
+    auto& body = bodyObject.AddComponent<engine::Rigidbody>();
+    body.mass = 2;
+    bodyObject.AddComponent<engine::CapsuleCollider>();
+    auto& ragdoll = root.AddComponent<engine::ActiveRagdoll>();
+    ragdoll.muscles.emplace_back(&body);
+    auto& character = root.AddComponent<game::CollectibleCharacter>();
+    character.Ragdoll = &ragdoll;
+    character.CharacterTypeCode = kind;
+    return character;
+  }
+
+  void Finger(int id, float x, bool down) {
+    auto& touch = world().Service<engine::Touch>();
+    if (down)
+      touch.FingerDown(id, {x, 500});
+    else
+      touch.FingerMove(id, {x, 500});
+  }
+  void Hit(PlayerController& runner, engine::Object& what) {
+    engine::Collision collision;
+    collision.gameObject = &what;
+    collision.transform = &what.transform();
+    engine::World::SendCollisionBegin(runner, collision);
+  }
+};
+
+TEST_F(RunnerTest, BeforeTheStartFingersAreRecordedButNothingSteers) {
+  PlayerController& runner = MakeRunner(12);
+  host().Frame();
+  EXPECT_FLOAT_EQ(runner.HorizontalBoundsMagnitude, 12.0f);
+  EXPECT_EQ(runner.VisualHorizontalBounds->transform().Position().x, 0.0f);  // centred
+  Finger(0, 500, true);
+  host().Frame();
+  Finger(0, 800, false);
+  host().RunFrames(10);
+  EXPECT_FLOAT_EQ(runner.TouchPositionXOnFingerDown, 500.0f);
+  EXPECT_EQ(runner.CurrentHorizontalPosition, 0.0f);
+  EXPECT_EQ(runner.transform().Position(), engine::Vec3(0, 1, 0));
+  runner.HorizontalMovementTargetX = 4;
+  world().Service<engine::Touch>().FingerUp(0, {800, 500});
+  host().Frame();
+  EXPECT_EQ(runner.HorizontalMovementTargetX, runner.MovementTargetVectorToFollow.x);
+}
+
+TEST_F(RunnerTest, HalfAScreenDragAsksForFiveUnitsWithinTheStrip) {
+  struct Case {
+    float strip, toX, expected;
+  };
+  for (const Case& c :
+       {Case{12, 1000, 5}, Case{6, 1000, 3}, Case{12, 250, -2.5f}, Case{6, 0, -3}}) {
+    StopHost();
+    SetUp();
+    PlayerController& runner = MakeRunner(c.strip);
+    host().Frame();
+    M_Observer::OnGameStart.Raise();
+    Finger(0, 500, true);
+    host().Frame();
+    Finger(0, c.toX, false);
+    host().Frame();
+    EXPECT_FLOAT_EQ(runner.CurrentHorizontalPosition, c.expected) << c.strip << " " << c.toX;
+  }
+}
+
+TEST_F(RunnerTest, TheLatestFingerWinsAndTheRunnerRunsUntilTheFinish) {
+  PlayerController& runner = MakeRunner(12);
+  host().Frame();
+  M_Observer::OnGameStart.Raise();
+  EXPECT_EQ(runner.PlayerAnimatorState, game::PlayerAnimatorState::Walk);
+  EXPECT_TRUE(runner.PlayerCharacters[0]->PlayerCharacterAnimator->GetBool("Walk"));
+  Finger(0, 500, true);
+  host().Frame();
+  Finger(1, 100, true);  // the second finger's down replaces the start
+  host().Frame();
+  Finger(1, 300, false);
+  host().Frame();
+  EXPECT_FLOAT_EQ(runner.CurrentHorizontalPosition, 2.0f);
+  host().RunSeconds(2);
+  const engine::Vec3 moved = runner.transform().Position();
+  EXPECT_GT(moved.z, 1.0f);          // ran forward by itself
+  EXPECT_NEAR(moved.x, 2.0f, 0.3f);  // and steered towards the target
+  EXPECT_EQ(moved.y, 1.0f);          // never driven up or down
+  M_Observer::OnGameComplete.Raise();
+  EXPECT_EQ(runner.PlayerAnimatorState, game::PlayerAnimatorState::Win);
+  host().RunFrames(3);
+  const engine::Vec3 stopped = runner.transform().Position();
+  host().RunSeconds(1);
+  EXPECT_EQ(runner.transform().Position(), stopped);
+}
+
+TEST_F(RunnerTest, MatchingCharactersEvolveAndTheBarFillsByStage) {
+  PlayerController& runner = MakeRunner(12);
+  host().RunSeconds(0.5);
+  EXPECT_FLOAT_EQ(runner.Barfill->fillAmount, 0.25f);
+  EXPECT_EQ(runner.StateText->text, "Stage 0");
+  for (int kind = 0; kind < 4; ++kind) {
+    auto& character = MakeCharacter(kind, {0, 0, 5});
+    host().Frame();
+    Hit(runner, character.transform().Child(0).object());
+    EXPECT_FALSE(character.object().ActiveSelf());
+    host().RunSeconds(0.5);
+    EXPECT_FLOAT_EQ(runner.Barfill->fillAmount, std::min(kind + 2, 4) / 4.0f) << kind;
+  }
+  EXPECT_EQ(runner.Stage(), 3);
+  EXPECT_TRUE(runner.PlayerCharacters[3]->object().ActiveSelf());
+  EXPECT_FALSE(runner.PlayerCharacters[0]->object().ActiveSelf());
+  EXPECT_EQ(runner.NameBar->anchoredPosition, engine::Vec2(0, 30));
+  EXPECT_EQ(runner.StateText->color, engine::Color(0.3f, 0, 0, 1));
+  // The growth went up and came back to scale 1.
+  EXPECT_EQ(runner.transform().LocalScale(), engine::Vec3(1));
+}
+
+TEST_F(RunnerTest, OtherKindsAreKnockedOnceHarderWhenFartherAndNeverEvolveTheRunner) {
+  PlayerController& runner = MakeRunner(12);
+  auto& near = MakeCharacter(2, {0, 0, 2});
+  auto& far = MakeCharacter(3, {0, 0, 6});
+  host().Frame();
+  near.Ragdoll->Mode(engine::RagdollMode::Active);
+  far.Ragdoll->Mode(engine::RagdollMode::Active);
+  host().Frame();
+  engine::Object& nearBody = near.transform().Child(0).object();
+  Hit(runner, nearBody);
+  Hit(runner, far.transform().Child(0).object());
+  EXPECT_EQ(runner.Stage(), 0);
+  EXPECT_EQ(nearBody.Tag(), "Untagged");
+  EXPECT_TRUE(near.Knocked() && far.Knocked());
+  const float nearSpeed = glm::length(near.Ragdoll->muscles[0]->Velocity());
+  const float farSpeed = glm::length(far.Ragdoll->muscles[0]->Velocity());
+  EXPECT_GT(farSpeed, 2.0f * nearSpeed);
+  EXPECT_EQ(near.Ragdoll->pinWeight, 0.0f);
+  host().RunSeconds(0.6);
+  EXPECT_NEAR(near.Ragdoll->muscleWeight, 0.6f, 1e-5f);
+  // The untagged collider is not handled again.
+  const engine::Vec3 before = near.Ragdoll->muscles[0]->Velocity();
+  Hit(runner, nearBody);
+  EXPECT_EQ(near.Ragdoll->muscles[0]->Velocity(), before);
+}
+
+TEST_F(RunnerTest, TheFinishCompletesTheLevelEachTimeItIsEntered) {
+  PlayerController& runner = MakeRunner(12);
+  CompleteProbe probe;
+  M_Observer::OnGameComplete.Subscribe<&CompleteProbe::Completed>(&probe);
+  engine::Object& finish = world().CreateObject("Finish");
+  finish.Tag("Finish");
+  auto& trigger = finish.AddComponent<engine::BoxCollider>();
+  trigger.isTrigger = true;
+  host().Frame();
+  engine::World::SendTriggerEnter(runner, trigger);
+  engine::World::SendTriggerEnter(runner, trigger);
+  EXPECT_EQ(probe.raised, 2);
+  EXPECT_TRUE(GameManager::GameHasFinished);
+  host().RunSeconds(0.5);
+  EXPECT_NEAR(runner.PlayerCharacters[0]->transform().EulerAngles().y, 180.0f, 0.5f);
+  M_Observer::OnGameComplete.Unsubscribe<&CompleteProbe::Completed>(&probe);
+}
+
+}  // namespace
