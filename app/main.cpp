@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/autoplay.h"
 #include "app/options.h"
 #include "app/script_runner.h"
 #include "app/state_dump.h"
@@ -115,12 +116,20 @@ int Run(const app::Options& options) {
   }
   // --frames and --seconds count from the start, script included.
   const long elapsed = host->world().time().FrameCount();
+  long frames = -1;  // until the game quits
   if (options.frames)
-    host->RunFrames(*options.frames - elapsed);
+    frames = *options.frames - elapsed;
   else if (options.seconds)
-    host->RunFrames(host->FramesFor(*options.seconds) - elapsed);
-  else if (!script)
-    while (!host->world().application().QuitRequested()) host->Frame();
+    frames = host->FramesFor(*options.seconds) - elapsed;
+  else if (script)
+    frames = 0;
+  std::optional<app::AutoplayBot> bot;
+  if (options.autoplay) bot.emplace(*host);
+  for (long i = 0; (frames < 0 || i < frames) && !host->world().application().QuitRequested();
+       ++i) {
+    if (bot) bot->Step();
+    host->Frame();
+  }
 
   if (!options.dumpState.empty() && !WriteState(*host, options.dumpState)) {
     std::cerr << "runner: cannot write " << options.dumpState << "\n";

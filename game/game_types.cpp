@@ -1,6 +1,9 @@
 #include "game/game_types.h"
 
+#include "game/economy/level_end_multiply_collected_money_screen.h"
+#include "game/economy/level_end_unlock_screen.h"
 #include "game/economy/m_money.h"
+#include "game/economy/unlock_system_data.h"
 #include "game/flow/dont_destroy.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/m_config.h"
@@ -45,6 +48,8 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<EmptyScreen>("EmptyScreen");
   r.Add<ExampleMenuScreen>("ExampleMenuScreen");
   r.Add<ExamplePopupScreen>("ExamplePopupScreen");
+  r.Add<LevelEndMultiplyCollectedMoneyScreen>("LevelEndMultiplyCollectedMoneyScreen");
+  r.Add<LevelEndUnlockScreen>("LevelEndUnlockScreen");
   r.Add<M_AB>("M_AB");
   r.Add<M_Ads>("M_Ads");
   r.Add<M_Audio>("M_Audio");
@@ -62,6 +67,7 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<PlayerFollowerCameraTarget>("PlayerFollowerCameraTarget");
   r.Add<StateTextFeedback>("StateTextFeedback");
   r.Add<TestRandomPosition>("TestRandomPosition");
+  r.Add<UnlockSystemData>("UnlockSystemData");
   r.Add<M_Observer>("M_Observer");
   r.Add<M_Quality>("M_Quality");
   r.Add<UIManager>("UIManager");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/flow/manager.h"
+#include "platform/content/registry.h"
 
 namespace game {
 
@@ -11,7 +12,9 @@ class M_Data : public Manager<M_Data> {
  public:
   static constexpr std::string_view kObjectName = "M_Data";
 
-  const game::UnlockSystemData* UnlockSystemData = nullptr;
+  engine::Ref<game::UnlockSystemData> UnlockSystemData;
+
+  static void Describe(engine::TypeDescriptor<M_Data>& d);
 
  protected:
   void OnCreate() override { StoreInstance(); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/rect_transform.h"
+
 namespace engine {
 
 namespace {
@@ -69,7 +71,7 @@ void Animator::Evaluate() {
 }
 
 void Animator::OnEnable() {
-  if (state_ != State::Idle) world().Service<Animation>().Play(*this);
+  if (state_ != State::Idle || clip == Clip::SwingX) world().Service<Animation>().Play(*this);
 }
 
 void Animator::OnDisable() {
@@ -106,9 +108,14 @@ void Animator::Pose(size_t part, const Vec3& offset, const Vec3& eulerDegrees) {
 }
 
 void Animator::Step(float dt) {
-  if (!partsFound_) FindParts();
   time_ += dt * speed;
   const float t = time_;
+  if (clip == Clip::SwingX) {
+    if (auto* rect = GetComponent<RectTransform>())
+      rect->anchoredPosition.x = swingAmplitude * std::sin(kTau * t / swingPeriod);
+    return;
+  }
+  if (!partsFound_) FindParts();
   switch (state_) {
     case State::Idle:
       for (size_t i = 0; i < parts_.size(); ++i) Pose(i, Vec3(0), Vec3(0));

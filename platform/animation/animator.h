@@ -6,6 +6,10 @@
 // States: Idle, Walk (while the boolean "Walk" is set), Win (after the trigger "Win"; it stays).
 // Idle holds the rest pose, so a standing character costs nothing per frame: only animators in
 // a moving state are advanced, by the Animation service in the world's tween phase.
+//
+// The SwingX clip instead swings the object's UI rect sideways: anchoredPosition.x =
+// swingAmplitude * sin(2 pi t / swingPeriod), for as long as the animator is enabled (speed 0
+// freezes it where it is).
 #pragma once
 
 #include <array>
@@ -20,9 +24,13 @@ namespace engine {
 class Animator : public Component {
  public:
   enum class State { Idle, Walk, Win };
+  enum class Clip { Character, SwingX };
 
   // Playback speed multiplier.
   float speed = 1.0f;
+  Clip clip = Clip::Character;
+  float swingAmplitude = 360.0f;
+  float swingPeriod = 2.0f;
 
   void SetBool(const std::string& name, bool value);
   bool GetBool(const std::string& name) const;

@@ -182,7 +182,13 @@ void RegisterEngineTypes(Registry& r) {
   for (const auto& clip : AudioClips::Game().All())
     AssetTable<AudioClip>::Add(clip->Name(), clip.get());
 
-  r.Add<Animator>("Animator").Field("speed", &Animator::speed);
+  RegisterEnum<Animator::Clip>(
+      {{"Character", Animator::Clip::Character}, {"SwingX", Animator::Clip::SwingX}});
+  r.Add<Animator>("Animator")
+      .Field("speed", &Animator::speed)
+      .Field("clip", &Animator::clip)
+      .Field("swingAmplitude", &Animator::swingAmplitude)
+      .Field("swingPeriod", &Animator::swingPeriod);
   r.Add<AudioSource>("AudioSource").Field("volume", &AudioSource::volume);
   r.Add<Camera>("Camera")
       .Field("fieldOfView", &Camera::fieldOfView)
