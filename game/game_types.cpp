@@ -50,10 +50,14 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<ExamplePopupScreen>("ExamplePopupScreen");
   r.Add<LevelEndMultiplyCollectedMoneyScreen>("LevelEndMultiplyCollectedMoneyScreen");
   r.Add<LevelEndUnlockScreen>("LevelEndUnlockScreen");
-  r.Add<M_AB>("M_AB");
+  r.Add<M_AB>("M_AB").Method("ChangeAB", &M_AB::ChangeAB);
   r.Add<M_Ads>("M_Ads");
   r.Add<M_Audio>("M_Audio");
-  r.Add<M_Haptic>("M_Haptic");
+  r.Add<M_Haptic>("M_Haptic")
+      .Method("HapticToogle", &M_Haptic::HapticToogle)
+      .Method("ButtonClick", &M_Haptic::ButtonClick)
+      .Method("ConfetiHit", &M_Haptic::ConfetiHit)
+      .Method("ImpactFeedbackLight", &M_Haptic::ImpactFeedbackLight);
   r.Add<GameManager>("GameManager");
   r.Add<M_Config>("M_Config");
   r.Add<M_Data>("M_Data");

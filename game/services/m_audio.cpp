@@ -13,7 +13,10 @@ void M_Audio::Describe(engine::TypeDescriptor<M_Audio>& d) {
       .Field("AddPartFruitVolume", &M_Audio::AddPartFruitVolume)
       .Field("ConfettiAC", &M_Audio::ConfettiAC)
       .Field("ConfettiVolume", &M_Audio::ConfettiVolume)
-      .Field("ConfettiPitch", &M_Audio::ConfettiPitch);
+      .Field("ConfettiPitch", &M_Audio::ConfettiPitch)
+      .Method("AddPartPlayPancake", &M_Audio::AddPartPlayPancake)
+      .Method("AddPartPlayFruit", &M_Audio::AddPartPlayFruit)
+      .Method("ConfettiPlay", &M_Audio::ConfettiPlay);
 }
 
 bool M_Audio::IsSoundFxActive() {

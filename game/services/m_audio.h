@@ -35,6 +35,9 @@ class M_Audio : public Manager<M_Audio> {
   static void IsMusicActive(bool on);
 
   void AddPartPlay(bool isFruit);
+  // The two kinds as operations content can bind without an argument.
+  void AddPartPlayPancake() { AddPartPlay(false); }
+  void AddPartPlayFruit() { AddPartPlay(true); }
   void ConfettiPlay();
   engine::Routine ConfettiPlayIE();
 

@@ -4,6 +4,7 @@
 #include "platform/audio/audio_clips.h"
 #include "platform/audio/audio_source.h"
 #include "platform/camera/camera.h"
+#include "platform/content/content_events.h"
 #include "platform/content/listener_codec.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
@@ -184,6 +185,10 @@ void RegisterEngineTypes(Registry& r) {
 
   RegisterEnum<Animator::Clip>(
       {{"Character", Animator::Clip::Character}, {"SwingX", Animator::Clip::SwingX}});
+  r.Add<OnStartEvent>("OnStartEvent").Field("onStart", &OnStartEvent::onStart);
+  r.Add<TriggerEvent>("TriggerEvent")
+      .Field("tag", &TriggerEvent::tag)
+      .Field("onTriggerEnter", &TriggerEvent::onTriggerEnter);
   r.Add<Animator>("Animator")
       .Field("speed", &Animator::speed)
       .Field("clip", &Animator::clip)

@@ -1,10 +1,13 @@
 // Listeners set in content: a list of {"target": PATH, "method": NAME}, each calling an
 // operation that the target object's component registered with TypeDescriptor::Method. They
 // are added as persistent listeners, so code that clears its run-time listeners keeps them.
-// Arguments of the list (a slider's value) are not passed on.
+// Arguments of the list (a slider's value) are not passed on. A PATH starting with "/" names an
+// object of the running world (another file's, such as a manager), found when the listener runs;
+// other paths are from the file's root.
 #pragma once
 
 #include "platform/content/registry.h"
+#include "platform/core/world.h"
 #include "platform/ui/listener_list.h"
 
 namespace engine {
@@ -28,6 +31,20 @@ struct ValueCodec<ListenerList<Args...>> {
           return;
         }
         const std::string method = e["method"].get<std::string>();
+        const std::string target = e["target"].get<std::string>();
+        if (!target.empty() && target.front() == '/') {
+          out.AddPersistentListener([path = target.substr(1), method](Args...) {
+            World* world = World::Current();
+            Object* o = world ? world->FindByPath(path) : nullptr;
+            if (!o) return;
+            for (const auto& c : o->Components())
+              if (const auto* call = MethodOf(*c, method)) {
+                (*call)(*c);
+                return;
+              }
+          });
+          return;
+        }
         ReferenceRequest request;
         request.path = e["target"].get<std::string>();
         request.wanted = "an object with an operation \"" + method + "\"";

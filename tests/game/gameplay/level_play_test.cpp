@@ -38,6 +38,7 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   std::vector<game::CollectibleCharacter*> characters;
   world().FindComponents(characters, true);
   ASSERT_GE(characters.size(), 12u);
+  host().prefs().SetInt("IsSoundFxActive", 1);
   game::M_Observer::OnGameStart.Raise();
   auto& touch = world().Service<engine::Touch>();
   const float centre = world().screen().Width() / 2.0f;
@@ -71,6 +72,15 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   }
   EXPECT_GE(collected, runner->Stage());
   EXPECT_EQ(runner->PlayerAnimatorState, game::PlayerAnimatorState::Win);
+  // Content makes the sounds: each floating caption an add-part pop, the finish gate confetti.
+  host().RunSeconds(1);
+  int pops = 0, confetti = 0;
+  for (const auto& r : world().Service<engine::AudioDevice>().Requests()) {
+    pops += r.clip.starts_with("pop");
+    confetti += r.clip.starts_with("confetti");
+  }
+  EXPECT_EQ(pops, collected);
+  EXPECT_EQ(confetti, 2);
   EXPECT_TRUE(Errors().empty()) << Errors().front();
   std::cout << "stage " << runner->Stage() << ", collected " << collected << ", knocked " << knocked
             << ", at z " << runner->transform().Position().z << "\n";
