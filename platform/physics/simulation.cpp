@@ -26,6 +26,8 @@ constexpr int kTriggerMask = kDynamic | kKinematic;
 enum Owner : int { kBodyOwner = 1, kColliderOwner = 2 };
 
 constexpr size_t kReserve = 256;
+// Entries from this many on (a level loading) are worth putting Bullet's arrays in order for.
+constexpr size_t kBulkEntry = 64;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
@@ -297,7 +299,9 @@ void Simulation::InsertEntering() {
     else
       world_.addCollisionObject(e.object, e.group, e.mask);
   }
+  const bool bulk = entering_.size() >= kBulkEntry;
   entering_.clear();
+  if (!bulk) return;
   // Bullet walks these arrays every step; in memory order the walks stay in cache.
   btCollisionObjectArray& objects = world_.getCollisionObjectArray();
   objects.quickSort(std::less<btCollisionObject*>());
@@ -524,6 +528,7 @@ void Simulation::ApplyMoves() {
     const btTransform pose = TakeMove(b) * b.offset;
     b.rb.setWorldTransform(pose);
     b.rb.setInterpolationWorldTransform(pose);
+    PlaceTriggers(b, pose);
     b.rb.activate(true);
     NoteAwake(b);
   }

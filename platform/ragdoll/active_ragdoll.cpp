@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 
 namespace engine {
@@ -49,17 +50,21 @@ void ActiveRagdoll::ToPose() {
 
 void ActiveRagdoll::Mode(RagdollMode mode) {
   if (!recorded_) RecordPose();
-  if (mode == RagdollMode::Disabled) {
-    for (auto& muscle : muscles)
-      if (muscle) muscle->Enabled(false);
-    ToPose();
-  } else {
-    if (mode_ == RagdollMode::Disabled) ToPose();
-    for (auto& muscle : muscles) {
-      if (!muscle) continue;
-      muscle->SetKinematic(mode == RagdollMode::Kinematic);
-      muscle->Enabled(true);
-    }
+  // A disabled ragdoll keeps its muscles' colliders out of the simulation too: standing
+  // characters then cost the physics world nothing.
+  const bool simulated = mode != RagdollMode::Disabled;
+  if (!simulated) ToPose();
+  if (simulated && mode_ == RagdollMode::Disabled) ToPose();
+  for (auto& muscle : muscles) {
+    if (!muscle) continue;
+    if (simulated) muscle->SetKinematic(mode == RagdollMode::Kinematic);
+    muscle->Enabled(simulated);
+    std::vector<Collider*> colliders;
+    muscle->object().GetComponentsInChildren(colliders, true);
+    for (Collider* c : colliders)
+      if (c->AttachedRigidbody() == muscle.Get() ||
+          c->object().GetComponent<Rigidbody>() == muscle.Get())
+        c->Enabled(simulated);
   }
   mode_ = mode;
   auto& service = world().Service<Ragdolls>();
