@@ -1,8 +1,12 @@
 #include "game/game_types.h"
 
+#include "game/economy/button_upgrade_system.h"
+#include "game/economy/container_money_info.h"
+#include "game/economy/level_end_buttons.h"
 #include "game/economy/level_end_multiply_collected_money_screen.h"
 #include "game/economy/level_end_unlock_screen.h"
 #include "game/economy/m_money.h"
+#include "game/economy/m_upgrade.h"
 #include "game/economy/unlock_system_data.h"
 #include "game/flow/dont_destroy.h"
 #include "game/flow/game_manager.h"
@@ -24,13 +28,76 @@
 #include "game/services/m_quality.h"
 #include "game/ui/navigation/m_menu.h"
 #include "game/ui/navigation/ui_manager.h"
+#include "game/ui/screens/complete_menu_screen.h"
 #include "game/ui/screens/empty_screen.h"
 #include "game/ui/screens/example_menu_screen.h"
 #include "game/ui/screens/example_popup_screen.h"
+#include "game/ui/screens/fail_menu_screen.h"
+#include "game/ui/screens/game_screen.h"
+#include "game/ui/screens/main_menu_screen.h"
+#include "game/ui/screens/settings_screen.h"
+#include "game/ui/screens/settings_shop.h"
+#include "game/ui/widgets/activate_if_platform.h"
+#include "game/ui/widgets/button_debug_add_money.h"
+#include "game/ui/widgets/button_gdpr.h"
+#include "game/ui/widgets/canvas_scaler_extension.h"
+#include "game/ui/widgets/container_level_info.h"
+#include "game/ui/widgets/debug_container.h"
+#include "game/ui/widgets/game_event_buttons.h"
+#include "game/ui/widgets/rewarded_buttons.h"
+#include "game/ui/widgets/screen_buttons.h"
+#include "game/ui/widgets/screen_name.h"
+#include "game/ui/widgets/slider_toogle.h"
+#include "game/ui/widgets/tutorial_areas.h"
 
 namespace game {
 
+namespace {
+// The screens around play and the widgets placed on them.
+void RegisterScreenTypes(engine::Registry& r) {
+  using engine::RuntimePlatform;
+  engine::RegisterEnum<RuntimePlatform>({{"LinuxPlayer", RuntimePlatform::LinuxPlayer},
+                                         {"WindowsPlayer", RuntimePlatform::WindowsPlayer},
+                                         {"OSXPlayer", RuntimePlatform::OSXPlayer},
+                                         {"Android", RuntimePlatform::Android},
+                                         {"IPhonePlayer", RuntimePlatform::IPhonePlayer},
+                                         {"WebGLPlayer", RuntimePlatform::WebGLPlayer}});
+  r.Add<MainMenuScreen>("MainMenuScreen");
+  r.Add<GameScreen>("GameScreen");
+  r.Add<CompleteMenuScreen>("CompleteMenuScreen");
+  r.Add<FailMenuScreen>("FailMenuScreen");
+  r.Add<SettingsScreen>("SettingsScreen");
+  r.Add<SettingsShop>("SettingsShop");
+  r.Add<Button_BackScreen>("Button_BackScreen");
+  r.Add<Button_Continue>("Button_Continue");
+  r.Add<Button_DebugAddMoney>("Button_DebugAddMoney");
+  r.Add<Button_DebugGameComplete>("Button_DebugGameComplete");
+  r.Add<Button_DebugGameFail>("Button_DebugGameFail");
+  r.Add<Button_GDPR>("Button_GDPR");
+  r.Add<Button_NextLevel>("Button_NextLevel");
+  r.Add<Button_Retry>("Button_Retry");
+  r.Add<Button_RewardedCancelled>("Button_RewardedCancelled");
+  r.Add<Button_RewardedWatched>("Button_RewardedWatched");
+  r.Add<Button_Settings>("Button_Settings");
+  r.Add<Button_Shop>("Button_Shop");
+  r.Add<Button_StartGame>("Button_StartGame");
+  r.Add<Button_StartWithPlusXXItems>("Button_StartWithPlusXXItems");
+  r.Add<Container_LevelInfo>("Container_LevelInfo");
+  r.Add<Container_MoneyInfo>("Container_MoneyInfo");
+  r.Add<Container_TutorialDragToPlay>("Container_TutorialDragToPlay");
+  r.Add<Container_TutorialSwipeToPlay>("Container_TutorialSwipeToPlay");
+  r.Add<ScreenName>("ScreenName");
+  r.Add<SliderToogleSoundFX>("SliderToogleSoundFX");
+  r.Add<SliderToogleMusic>("SliderToogleMusic");
+  r.Add<SliderToogleVibration>("SliderToogleVibration");
+  r.Add<CanvasScalerExtension>("CanvasScalerExtension");
+  r.Add<ActivateIfPlatform>("ActivateIfPlatform");
+  r.Add<DebugContainer>("DebugContainer");
+}
+}  // namespace
+
 void RegisterGameTypes(engine::Registry& r) {
+  RegisterScreenTypes(r);
   using engine::RegisterEnum;
   RegisterEnum<Tutorial_Type>({{"None", Tutorial_Type::None},
                                {"DragToPlay", Tutorial_Type::DragToPlay},
@@ -48,6 +115,16 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<EmptyScreen>("EmptyScreen");
   r.Add<ExampleMenuScreen>("ExampleMenuScreen");
   r.Add<ExamplePopupScreen>("ExamplePopupScreen");
+  RegisterEnum<UpgradeType>(
+      {{"Speed", UpgradeType::Speed}, {"Power", UpgradeType::Power}, {"Asdf", UpgradeType::Asdf}});
+  r.Add<Button_UpgradeSystem>("Button_UpgradeSystem");
+  r.Add<Button_LevelEndMultiplyCollectedMoney_Claim>("Button_LevelEndMultiplyCollectedMoney_Claim");
+  r.Add<Button_LevelEndMultiplyCollectedMoney_LoseIt>(
+      "Button_LevelEndMultiplyCollectedMoney_LoseIt");
+  r.Add<Button_LevelEndUnlock_FillFaster>("Button_LevelEndUnlock_FillFaster");
+  r.Add<Button_LevelEndUnlock_NextLevel>("Button_LevelEndUnlock_NextLevel");
+  r.Add<Button_LevelEndUnlock_NoThanks>("Button_LevelEndUnlock_NoThanks");
+  r.Add<M_Upgrade>("M_Upgrade");
   r.Add<LevelEndMultiplyCollectedMoneyScreen>("LevelEndMultiplyCollectedMoneyScreen");
   r.Add<LevelEndUnlockScreen>("LevelEndUnlockScreen");
   r.Add<M_AB>("M_AB").Method("ChangeAB", &M_AB::ChangeAB);

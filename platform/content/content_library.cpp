@@ -521,6 +521,9 @@ ContentLibrary::TemplateEntry* ContentLibrary::TemplateFor(std::string_view reso
 }
 
 const Template* ContentLibrary::LoadTemplate(std::string_view resourcePath) {
+  // Templates asked for again (a track's thousands of characters) skip the path checks.
+  if (auto it = templates_.find(resourcePath); it != templates_.end())
+    return it->second->ok ? it->second->built.get() : nullptr;
   std::string why;
   if (!ResolveResource(resourcePath, why)) {
     faults_.push_back(why);

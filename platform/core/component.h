@@ -5,6 +5,16 @@
 // Order for one component: OnCreate (once, when its object is first active), OnEnable,
 // OnFirstFrame (once, at the start of the frame after it was enabled), then every frame
 // OnFixedStep / OnUpdate / OnLateUpdate, contact callbacks, and OnDisable, OnDestroy at the end.
+//
+// Within one scene load or template instance the creation steps run in creation order, except
+// that a type may ask to go earlier or later with an execution order (default 0, lower first;
+// equal orders keep creation order), for a step that decides whether the rest of its object
+// starts at all:
+//   class PlatformFilter : public engine::Component {
+//    public:
+//     static constexpr int kExecutionOrder = -1;
+//   };
+// Components added outside a load are created at once, whatever their order.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +82,7 @@ class Component : public Tracked {
 
   Object* object_ = nullptr;
   uint8_t hooks_ = 0;
+  int16_t executionOrder_ = 0;
   bool enabled_ = true;
   bool created_ = false;
   bool live_ = false;
@@ -83,6 +94,15 @@ class Component : public Tracked {
   int32_t lateIndex_ = -1;
   int32_t fixedIndex_ = -1;
 };
+
+// The execution order T declares, or 0.
+template <class T>
+constexpr int16_t ExecutionOrderOf() {
+  if constexpr (requires { T::kExecutionOrder; })
+    return static_cast<int16_t>(T::kExecutionOrder);
+  else
+    return 0;
+}
 
 // Which lifecycle steps T overrides. Hooks must be protected (or public) for the probe.
 template <class T>

@@ -21,10 +21,11 @@ void Object::SetActive(bool active) {
   world_->PropagateActive(*this);
 }
 
-void Object::Attach(std::unique_ptr<Component> component, uint8_t hooks) {
+void Object::Attach(std::unique_ptr<Component> component, uint8_t hooks, int16_t executionOrder) {
   Component& c = *component;
   c.object_ = this;
   c.hooks_ = hooks;
+  c.executionOrder_ = executionOrder;
   components_.push_back(std::move(component));
   world_->Attach(c);
 }

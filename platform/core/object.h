@@ -43,7 +43,7 @@ class Object : public Tracked {
   T& AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& component = *owned;
-    Attach(std::move(owned), HookProbe<T>::Mask());
+    Attach(std::move(owned), HookProbe<T>::Mask(), ExecutionOrderOf<T>());
     return component;
   }
 
@@ -79,7 +79,7 @@ class Object : public Tracked {
  private:
   friend class World;
   friend class Transform;
-  void Attach(std::unique_ptr<Component> component, uint8_t hooks);
+  void Attach(std::unique_ptr<Component> component, uint8_t hooks, int16_t executionOrder);
   void OnParentChanged();
 
   World* world_;

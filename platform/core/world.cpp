@@ -118,10 +118,13 @@ void World::Attach(Component& c) {
 void World::EndBatch() {
   assert(batchDepth_ > 0);
   if (--batchDepth_ > 0) return;
-  // Creation steps run in creation order once the whole tree exists; a nested instance made by
-  // one of them runs its own steps before this loop goes on.
+  // Creation steps run once the whole tree exists, by execution order and otherwise in creation
+  // order; a nested instance made by one of them runs its own steps before this loop goes on.
   std::vector<Component*> batch;
   batch.swap(pendingCreate_);
+  std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+    return a->executionOrder_ < b->executionOrder_;
+  });
   for (Component* c : batch)
     if (!c->created_ && !c->destroyed_ && c->object().ActiveInHierarchy()) Create(*c);
 }

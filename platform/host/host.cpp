@@ -1,6 +1,8 @@
 #include "platform/host/host.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace engine {
 
@@ -13,7 +15,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   world_->random().Seed(options_.seed);
   world_->screen().SetScreenSize(options_.screenWidth, options_.screenHeight);
   // The writes of a frame reach the disk together, once the frame has ended.
-  world_->AddSystem(SystemPhase::EndOfFrame, [this] { prefs_->Commit(); });
+  world_->AddSystem(SystemPhase::EndOfFrame, [this] { Commit(); });
 }
 
 Host::~Host() {
@@ -25,7 +27,21 @@ Host::~Host() {
 void Host::Start(std::vector<SceneEntry> buildList) {
   world_->SetBuildList(std::move(buildList));
   world_->LoadSceneNow(0);
-  prefs_->Commit();
+  Commit();
+}
+
+void Host::Commit() {
+  if (!options_.printCommits || !prefs_->Pending()) {
+    prefs_->Commit();
+    return;
+  }
+  const long frame = world_->time().FrameCount();
+  std::string line = "commit begin " + std::to_string(frame);
+  for (const auto& [key, value] : prefs_->Values()) line += " " + key + "=" + std::to_string(value);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  const bool wrote = prefs_->Commit();
+  std::fprintf(stderr, "commit %s %ld\n", wrote ? "done" : "failed", frame);
+  std::fflush(stderr);
 }
 
 void Host::Frame() {

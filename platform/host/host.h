@@ -27,6 +27,9 @@ struct HostOptions {
   uint32_t seed = 1;
   // Append analytics calls to analytics.jsonl in the save directory.
   bool analyticsFile = false;
+  // Print every commit of the store to stderr: "commit begin F k=v ..." before it with the
+  // values it writes, "commit done F" once it returned. Crash tests read these lines.
+  bool printCommits = false;
 };
 
 class Host {
@@ -52,6 +55,8 @@ class Host {
   const HostOptions& options() const { return options_; }
 
  private:
+  void Commit();
+
   HostOptions options_;
   LogRecorder log_;
   Analytics analytics_;

@@ -46,6 +46,8 @@ class Prefs {
   // it wrote something. On failure it logs an error, keeps the changes pending for the next call
   // and returns false; it never throws.
   bool Commit();
+  // Changes are waiting for the next Commit.
+  bool Pending() const { return wipePending_ || !dirty_.empty(); }
 
   const ValueMap& Values() const { return values_; }
   const std::filesystem::path& FilePath() const { return file_; }

@@ -1,6 +1,7 @@
 #include "tests/support/game_test.h"
 
 #include "game/economy/m_money.h"
+#include "game/economy/m_upgrade.h"
 #include "game/flow/dont_destroy.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/m_config.h"
@@ -29,6 +30,7 @@ void ResetGameStatics() {
   game::GameManager::ResetStatics();
   game::DontDestroy::ResetStatics();
   game::M_Money::ResetStatics();
+  game::M_Upgrade::ResetStatics();
   game::M_Ads::ResetStatics();
   game::M_Audio::ResetStatics();
   game::M_Haptic::ResetStatics();

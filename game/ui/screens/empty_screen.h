@@ -2,19 +2,15 @@
 // that needs no code.
 #pragma once
 
-#include "game/ui/navigation/ui_screen.h"
+#include "game/ui/screens/instant_screen.h"
 
 namespace game {
 
-class EmptyScreen : public UIScreen {
+class EmptyScreen : public InstantScreen {
  public:
   static void Describe(engine::TypeDescriptor<EmptyScreen>& d) { DescribeScreen(d); }
 
   void OnSetup() override {}
-  void OnPush(const Data*) override { PushFinished(); }
-  void OnPop() override { PopFinished(); }
-  void OnFocus() override {}
-  void OnFocusLost() override {}
 };
 
 }  // namespace game
