@@ -196,10 +196,10 @@ TEST_F(RunnerCliTest, BrokenContentIsRefusedWithOneLinePerFault) {
 TEST_F(RunnerCliTest, ScriptsDumpMidwayAndFailOnObjectsTheyCannotClick) {
   const auto script = dir.path() / "script.txt";
   const auto mid = dir.path() / "mid.json";
-  std::ofstream(script) << "wait 5.1\ndump " << mid.string() << "\nclick PlaceholderLabel\n";
+  std::ofstream(script) << "wait 5.1\ndump " << mid.string() << "\nclick LevelText\n";
   const RunResult r = RunRunner(Args("--script " + script.string()), err);
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, script.string() + ":3: \"PlaceholderLabel\" does not receive pointer input\n");
+  EXPECT_EQ(r.err, script.string() + ":3: \"LevelText\" does not receive pointer input\n");
   const nlohmann::json state = ReadJson(mid);
   EXPECT_EQ(state["frame"], 306);
   EXPECT_EQ(state["rewarded"]["available"], true);
