@@ -68,6 +68,7 @@ struct NextFrame {
 
 // Waits for seconds of game time.
 struct WaitSeconds {
+  explicit WaitSeconds(float s) : seconds(s) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept;
