@@ -1,4 +1,6 @@
-// The runner program: plays the game from the player's save, or headless for tests and bots.
+// The runner program: plays the game from the player's save in a window, or headless for tests
+// and bots. A headless run touches no video or GL unless it is asked for a screenshot; then it
+// draws that one frame offscreen (SDL's offscreen driver, no display needed).
 #include <SDL.h>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "platform/content/content_library.h"
 #include "platform/content/engine_types.h"
 #include "platform/host/host.h"
+#include "platform/window/window_host.h"
 
 namespace {
 
@@ -48,6 +51,20 @@ int CheckContent(engine::ContentLibrary& library) {
   }
   std::cout << "Content OK: " << library.FileCount() << " files checked\n";
   return 0;
+}
+
+// The window to play in, or the offscreen one a headless screenshot is drawn in; nullptr when
+// nothing is drawn. Throws WindowError when it cannot be opened.
+std::unique_ptr<engine::Window> OpenWindow(const app::Options& options,
+                                           const engine::HostOptions& hostOptions) {
+  if (options.headless && options.screenshot.empty()) return nullptr;
+  engine::WindowOptions windowOptions;
+  if (options.headless) {
+    windowOptions.offscreen = true;
+    windowOptions.width = hostOptions.screenWidth;
+    windowOptions.height = hostOptions.screenHeight;
+  }
+  return std::make_unique<engine::Window>(windowOptions);
 }
 
 bool WriteState(engine::Host& host, const std::string& file) {
@@ -92,6 +109,20 @@ int Run(const app::Options& options) {
       options.saveDir.empty() ? DefaultSaveDir() : std::filesystem::path(options.saveDir);
   hostOptions.seed = options.seed;
   hostOptions.analyticsFile = true;
+  hostOptions.printCommits = options.printCommits;
+  std::unique_ptr<engine::Window> window;
+  try {
+    window = OpenWindow(options, hostOptions);
+  } catch (const engine::WindowError& e) {
+    std::cerr << "runner: cannot open a window (" << e.what()
+              << "); set DISPLAY or WAYLAND_DISPLAY, or run with --headless\n";
+    return 1;
+  }
+  if (window && !options.headless) {
+    const engine::RenderTarget drawable = window->Target();
+    hostOptions.screenWidth = drawable.width;
+    hostOptions.screenHeight = drawable.height;
+  }
   std::unique_ptr<engine::Host> host;
   try {
     host = std::make_unique<engine::Host>(hostOptions);
@@ -103,7 +134,18 @@ int Run(const app::Options& options) {
   // Headless runs record sounds without asking the system for a sound card.
   host->world().Service<engine::AudioDevice>().Open(
       options.headless ? engine::AudioOutput::Null : engine::AudioOutput::Default);
-  if (!options.headless) engine::Log::Info("No window in this build yet: running headless");
+  std::unique_ptr<engine::WindowHost> play;
+  if (window) {
+    try {
+      play = std::make_unique<engine::WindowHost>(
+          host->world(), *window,
+          engine::WindowHostOptions{options.screenshot, options.atFrame, !options.headless,
+                                    options.frameStats});
+    } catch (const engine::RenderError& e) {
+      std::cerr << "runner: cannot draw: " << e.what() << "\n";
+      return 1;
+    }
+  }
   host->Start(std::move(buildList));
 
   if (script) {
@@ -114,23 +156,40 @@ int Run(const app::Options& options) {
       return 2;
     }
   }
-  // --frames and --seconds count from the start, script included.
+  // --frames and --seconds count from the start, script included; a screenshot alone ends the
+  // run at its frame; otherwise a script ends it, or the game quitting does.
   const long elapsed = host->world().time().FrameCount();
-  long frames = -1;  // until the game quits
+  std::optional<long> frames;
   if (options.frames)
     frames = *options.frames - elapsed;
   else if (options.seconds)
     frames = host->FramesFor(*options.seconds) - elapsed;
+  else if (!options.screenshot.empty())
+    frames = options.atFrame - elapsed;
   else if (script)
     frames = 0;
   std::optional<app::AutoplayBot> bot;
   if (options.autoplay) bot.emplace(*host);
-  for (long i = 0; (frames < 0 || i < frames) && !host->world().application().QuitRequested();
-       ++i) {
+  const auto input = [&] {
     if (bot) bot->Step();
-    host->Frame();
+  };
+  if (!options.headless) {
+    play->Run(frames, input);
+  } else {
+    for (long i = 0; (!frames || i < *frames) && !host->world().application().QuitRequested();
+         ++i) {
+      input();
+      host->Frame();
+    }
   }
 
+  if (options.frameStats) std::cout << play->Stats().Summary() << "\n";
+  if (!options.screenshot.empty() && !play->ScreenshotWritten()) {
+    std::cerr << "runner: no screenshot written to " << options.screenshot
+              << " (the run ended before frame " << options.atFrame
+              << ", or the file cannot be written)\n";
+    return 1;
+  }
   if (!options.dumpState.empty() && !WriteState(*host, options.dumpState)) {
     std::cerr << "runner: cannot write " << options.dumpState << "\n";
     return 1;

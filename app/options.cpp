@@ -10,8 +10,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   Options& o = result.options;
   CLI::App cli{"A hyper-casual runner: drag to steer, evolve on matching characters.", "runner"};
   cli.set_version_flag("--version", std::string(RUNNER_VERSION));
-  cli.add_flag("--headless", o.headless,
-               "Run without a window, 1/60 s a frame, as fast as possible");
+  CLI::Option* headless = cli.add_flag("--headless", o.headless,
+                                       "Run without a window, 1/60 s a frame, as fast as possible");
   cli.add_option("--frames", o.frames, "Run this many frames, then end")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--seconds", o.seconds, "Run this much game time, then end")
@@ -25,7 +25,19 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                "Check every content file, print each fault, exit 2 when there is one");
   cli.add_flag("--autoplay", o.autoplay,
                "A bot plays: steers, presses through the screens, watches rewarded videos");
+  cli.add_flag("--print-commits", o.printCommits,
+               "Print each commit of the store to stderr (for crash tests)");
   cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
+  CLI::Option* screenshot = cli.add_option(
+      "--screenshot", o.screenshot,
+      "Write frame --at-frame as a PNG to this file (headless too); without --frames or "
+      "--seconds the run ends there");
+  cli.add_option("--at-frame", o.atFrame, "The frame --screenshot writes (default 1, the first)")
+      ->check(CLI::PositiveNumber)
+      ->needs(screenshot);
+  cli.add_flag("--frame-stats", o.frameStats,
+               "Print the median and mean frame times of the windowed run at its end")
+      ->excludes(headless);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -17,7 +17,11 @@ struct Options {
   std::string contentDir;  // empty: the content folder beside the program
   bool checkContent = false;
   bool autoplay = false;
+  bool printCommits = false;
   unsigned seed = 1;
+  std::string screenshot;  // empty: none
+  long atFrame = 1;        // the screenshot's frame, the first frame being 1
+  bool frameStats = false;
 };
 
 // What parsing asks the program to do.

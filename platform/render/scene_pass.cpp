@@ -1,0 +1,237 @@
+#include "platform/render/scene_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/object.h"
+#include "platform/render/primitives.h"
+
+namespace engine {
+
+namespace {
+
+const char* const kVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec3 aNormal0;
+layout(location = 7) in vec3 aNormal1;
+layout(location = 8) in vec3 aNormal2;
+layout(location = 9) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec3 uEye;
+out vec3 vNormal;
+out vec4 vColor;
+out float vDistance;
+void main() {
+  vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+  vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+  vColor = aColor;
+  vDistance = distance(world.xyz, uEye);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kFragment = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in float vDistance;
+uniform vec3 uLightDirection;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  float sun = max(dot(n, uLightDirection), 0.0);
+  float sky = 0.5 + 0.5 * n.y;
+  vec3 lit = vColor.rgb * (0.52 + 0.1 * sky + 0.42 * sun);
+  float fog = clamp((vDistance - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  fragColor = vec4(mix(lit, uFogColor, fog * fog), vColor.a);
+}
+)";
+
+// Towards the sun: high, a little to the right and behind a camera that looks along +Z, so
+// tops are brightest and the faces the camera sees are lit.
+const Vec3 kLightDirection = glm::normalize(Vec3(0.35f, 0.85f, -0.4f));
+// Fog starts past the usual length of a level's visible track.
+constexpr float kFogStart = 60.0f;
+constexpr float kFogEnd = 160.0f;
+// Meshes bigger than this (world units around) are scenery sorted on their own.
+constexpr float kLargeRadius = 2.5f;
+
+// Round meshes whose sphere is fewer pixels across than this are drawn coarse.
+constexpr float kCoarseBelowPixels = 24.0f;
+
+int MeshIndex(PrimitiveMesh mesh, MeshDetail detail) {
+  return static_cast<int>(mesh) + 5 * static_cast<int>(detail);
+}
+
+}  // namespace
+
+ScenePass::ScenePass()
+    : program_("scene", kVertex, kFragment),
+      viewProjection_(program_.Uniform("uViewProjection")),
+      eye_(program_.Uniform("uEye")),
+      lightDirection_(program_.Uniform("uLightDirection")),
+      fogColor_(program_.Uniform("uFogColor")),
+      fogRange_(program_.Uniform("uFogRange")) {
+  glGenBuffers(1, &instanceBuffer_);
+  for (MeshDetail detail : kMeshDetails)
+    for (PrimitiveMesh kind : kPrimitiveMeshes)
+      Upload(meshes_[MeshIndex(kind, detail)], kind, detail);
+  glBindVertexArray(0);
+}
+
+void ScenePass::Upload(GpuMesh& m, PrimitiveMesh kind, MeshDetail detail) {
+  const MeshData data = BuildPrimitive(kind, detail);
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  glGenVertexArrays(1, &m.vertexArray);
+  glBindVertexArray(m.vertexArray);
+  glGenBuffers(1, &m.vertices);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glGenBuffers(1, &m.indices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)), data.indices.data(),
+               GL_STATIC_DRAW);
+  for (GLuint a = 2; a <= 9; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+}
+
+ScenePass::~ScenePass() {
+  for (GpuMesh& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vertexArray);
+    glDeleteBuffers(1, &m.vertices);
+    glDeleteBuffers(1, &m.indices);
+  }
+  glDeleteBuffers(1, &instanceBuffer_);
+}
+
+void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat4& viewProjection,
+                     int renderHeight) {
+  const Vec3 eye = camera.transform().Position();
+  const Vec3 forward = camera.transform().Forward();
+  // Pixels across for one world unit at one unit in front of the camera.
+  const float pixelsAtOne =
+      static_cast<float>(renderHeight) / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+  records_.clear();
+  for (const MeshRenderer* r : renderers.meshes) {
+    if (r->color.a <= 0.0f) continue;
+    const Mat4 model = r->transform().LocalToWorld();
+    const glm::mat3 linear(model);
+    // Half the diagonal of the scaled unit shape: the radius of a sphere around it.
+    const float radius = 0.5f * glm::length(Vec3(glm::length(linear[0]), glm::length(linear[1]),
+                                                 glm::length(linear[2])));
+    const float depth = glm::dot(Vec3(model[3]) - eye, forward);
+    const bool large = radius > kLargeRadius;
+    const bool small = 2.0f * radius * pixelsAtOne < kCoarseBelowPixels * std::max(depth, 0.1f);
+    records_.push_back({MeshIndex(r->mesh, small ? MeshDetail::Coarse : MeshDetail::Fine),
+                        glm::determinant(linear) < 0.0f,
+                        r->color.a < 1.0f,
+                        large,
+                        large ? depth + radius : depth,
+                        {model, glm::inverseTranspose(linear),
+                         Vec4(r->color.r, r->color.g, r->color.b, r->color.a)}});
+  }
+  // Software GL pays for every pixel shaded, so pixels that will be covered should be rejected
+  // by the depth test before shading. Small opaque meshes go first, by mesh (fewer draws), near
+  // first; then large ones (ground, track), by their far end, so the track goes before the
+  // ground under it; then the transparent ones far first, so nearer ones blend over them.
+  std::sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
+    if (a.transparent != b.transparent) return b.transparent;
+    if (a.transparent) return a.depth > b.depth;
+    if (a.large != b.large) return b.large;
+    if (!a.large && a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (!a.large && a.mirrored != b.mirrored) return b.mirrored;
+    return a.depth < b.depth;
+  });
+  sorted_.clear();
+  for (const Record& r : records_) sorted_.push_back(r.instance);
+  if (sorted_.empty()) return;
+
+  // Fresh storage every frame, so the upload never waits for last frame's draws.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  instanceCapacity_ = std::max(sorted_.size(), instanceCapacity_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)),
+               nullptr, GL_DYNAMIC_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sorted_.size() * sizeof(Instance)),
+                  sorted_.data());
+
+  glUseProgram(program_.Id());
+  glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(eye_, 1, glm::value_ptr(eye));
+  glUniform3fv(lightDirection_, 1, glm::value_ptr(kLightDirection));
+  const Color& sky = camera.backgroundColor;
+  glUniform3f(fogColor_, sky.r, sky.g, sky.b);
+  glUniform2f(fogRange_, kFogStart, kFogEnd);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+
+  const auto firstTransparent =
+      static_cast<size_t>(std::find_if(records_.begin(), records_.end(),
+                                       [](const Record& r) { return r.transparent; }) -
+                          records_.begin());
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  DrawRuns(0, firstTransparent);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  // Flat shadows lie on the ground they darken; pulled a hair towards the camera they do not
+  // flicker into it.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  DrawRuns(firstTransparent, records_.size());
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glBindVertexArray(0);
+}
+
+void ScenePass::DrawRuns(size_t first, size_t end) {
+  // A run: consecutive instances of one mesh and one handedness, drawn in one call.
+  for (size_t begin = first; begin < end;) {
+    const Record& head = records_[begin];
+    size_t stop = begin + 1;
+    while (stop < end && records_[stop].mesh == head.mesh &&
+           records_[stop].mirrored == head.mirrored)
+      ++stop;
+    const GpuMesh& m = meshes_[head.mesh];
+    glBindVertexArray(m.vertexArray);
+    const size_t base = begin * sizeof(Instance);
+    const auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    for (GLuint c = 0; c < 4; ++c)
+      glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            at(offsetof(Instance, model) + c * sizeof(Vec4)));
+    for (GLuint c = 0; c < 3; ++c)
+      glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            at(offsetof(Instance, normal) + c * sizeof(Vec3)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          at(offsetof(Instance, color)));
+    // The view mirrors x (Renderer::ViewProjection), so outward faces turn up clockwise on the
+    // screen, unless the object's own transform mirrors them back.
+    glFrontFace(head.mirrored ? GL_CCW : GL_CW);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(stop - begin));
+    begin = stop;
+  }
+}
+
+}  // namespace engine

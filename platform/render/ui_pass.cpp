@@ -1,0 +1,481 @@
+#include "platform/render/ui_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/sprites.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace engine {
+
+namespace {
+
+const char* const kVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec4 aFill;
+layout(location = 5) in vec2 aSize;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+flat out vec4 vShape;
+flat out vec4 vFill;
+flat out vec2 vSize;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vShape = aShape;
+  vFill = aFill;
+  vSize = aSize;
+  gl_Position = uMatrix * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+// Shapes are distance functions in the element's own square (-1..1 across it, y up, stretched
+// as a sprite would be), their edges smoothed over one pixel. Codes as in sprites.h.
+const char* const kFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+flat in vec4 vShape;  // shape, corner radius, outline, quarter turns
+flat in vec4 vFill;   // method, amount, origin, clockwise
+flat in vec2 vSize;   // canvas units
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+
+const float kTurn = 6.28318531;
+
+float Cover(float d) {
+  return clamp(0.5 - d / max(fwidth(d), 1e-5), 0.0, 1.0);
+}
+float RoundBox(vec2 p, vec2 extent, float r) {
+  vec2 q = abs(p) - extent + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float Segment(vec2 p, vec2 a, vec2 b) {
+  vec2 pa = p - a, ba = b - a;
+  return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0));
+}
+float Triangle(vec2 p, vec2 p0, vec2 p1, vec2 p2) {
+  vec2 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
+  vec2 v0 = p - p0, v1 = p - p1, v2 = p - p2;
+  vec2 q0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
+  vec2 q1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
+  vec2 q2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
+  float s = sign(e0.x * e2.y - e0.y * e2.x);
+  vec2 d = min(min(vec2(dot(q0, q0), s * (v0.x * e0.y - v0.y * e0.x)),
+                   vec2(dot(q1, q1), s * (v1.x * e1.y - v1.y * e1.x))),
+               vec2(dot(q2, q2), s * (v2.x * e2.y - v2.y * e2.x)));
+  return -sqrt(d.x) * sign(d.y);
+}
+float Star(vec2 p, float r, float inner) {
+  const vec2 k1 = vec2(0.809016994, -0.587785252);
+  const vec2 k2 = vec2(-k1.x, k1.y);
+  p.x = abs(p.x);
+  p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+  p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+  p.x = abs(p.x);
+  p.y -= r;
+  vec2 ba = inner * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+  float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+  return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+float Heart(vec2 q) {
+  vec2 p = vec2(abs(q.x) * 0.6, (q.y + 1.0) * 0.55);
+  float d;
+  if (p.y + p.x > 1.0) {
+    d = length(p - vec2(0.25, 0.75)) - 0.353553;
+  } else {
+    vec2 a = p - vec2(0.0, 1.0), b = p - 0.5 * max(p.x + p.y, 0.0);
+    d = sqrt(min(dot(a, a), dot(b, b))) * sign(p.x - p.y);
+  }
+  return d / 0.6;
+}
+
+float Shape(int shape, vec2 q) {
+  if (shape == 2) return length(q) - 1.0;
+  if (shape == 3) return abs(length(q) - 0.82) - 0.14;
+  if (shape == 5) return Star(q + vec2(0.0, 0.06), 0.98, 0.42);
+  if (shape == 6)
+    return min(RoundBox(q - vec2(-0.38, 0.0), vec2(0.52, 0.2), 0.0),
+               Triangle(q, vec2(0.05, 0.78), vec2(0.95, 0.0), vec2(0.05, -0.78)));
+  if (shape == 7)
+    return min(Segment(q, vec2(-0.68, 0.02), vec2(-0.2, -0.48)),
+               Segment(q, vec2(-0.2, -0.48), vec2(0.72, 0.56))) - 0.17;
+  if (shape == 8)
+    return min(Segment(q, vec2(-0.7, -0.7), vec2(0.7, 0.7)),
+               Segment(q, vec2(-0.7, 0.7), vec2(0.7, -0.7))) - 0.17;
+  if (shape == 10) {
+    float d = RoundBox(q - vec2(0.0, -0.45), vec2(0.8, 0.3), 0.06);
+    d = min(d, Triangle(q, vec2(-0.8, -0.2), vec2(-0.15, -0.2), vec2(-0.78, 0.55)));
+    d = min(d, Triangle(q, vec2(-0.42, -0.2), vec2(0.42, -0.2), vec2(0.0, 0.7)));
+    d = min(d, Triangle(q, vec2(0.15, -0.2), vec2(0.8, -0.2), vec2(0.78, 0.55)));
+    d = min(d, length(q - vec2(-0.78, 0.6)) - 0.12);
+    d = min(d, length(q - vec2(0.0, 0.76)) - 0.12);
+    return min(d, length(q - vec2(0.78, 0.6)) - 0.12);
+  }
+  if (shape == 11) {
+    float d = Triangle(q, vec2(-0.45, 0.6), vec2(0.45, 0.6), vec2(0.92, 0.15));
+    d = min(d, Triangle(q, vec2(-0.45, 0.6), vec2(0.92, 0.15), vec2(-0.92, 0.15)));
+    return min(d, Triangle(q, vec2(-0.92, 0.15), vec2(0.92, 0.15), vec2(0.0, -0.85)));
+  }
+  if (shape == 13)
+    return max(RoundBox(q, vec2(0.92, 0.7), 0.22),
+               -Triangle(q, vec2(-0.24, 0.38), vec2(0.42, 0.0), vec2(-0.24, -0.38)));
+  if (shape == 14) return Heart(q);
+  return -1.0;
+}
+
+// Image fills: 1 horizontal, 2 vertical, 3 radial from an origin side, either way round.
+bool Shown() {
+  int method = int(vFill.x + 0.5);
+  float amount = vFill.y;
+  int origin = int(vFill.z + 0.5);
+  if (method == 1) return origin == 1 ? vUv.x >= 1.0 - amount : vUv.x <= amount;
+  if (method == 2) return origin == 1 ? vUv.y >= 1.0 - amount : vUv.y <= amount;
+  if (method == 3) {
+    vec2 q = vUv * 2.0 - 1.0;
+    vec2 start = origin == 0 ? vec2(0.0, -1.0)
+               : origin == 1 ? vec2(1.0, 0.0)
+               : origin == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
+    float ccw = atan(start.x * q.y - start.y * q.x, dot(start, q));
+    if (ccw < 0.0) ccw += kTurn;
+    float swept = vFill.w > 0.5 ? mod(kTurn - ccw, kTurn) : ccw;
+    return swept <= amount * kTurn;
+  }
+  return true;
+}
+
+void main() {
+  if (!Shown()) discard;
+  int shape = int(vShape.x + 0.5);
+  vec2 q = vUv * 2.0 - 1.0;
+  // Turning the shape counter-clockwise is reading it at the point turned the other way.
+  int turns = int(vShape.w + 0.5);
+  if (turns == 1) q = vec2(q.y, -q.x);
+  if (turns == 2) q = -q;
+  if (turns == 3) q = vec2(-q.y, q.x);
+  vec3 tint = vec3(1.0);
+  float a = 1.0;
+  if (shape == 9) {
+    a = texture(uTexture, vUv).r;
+  } else if (shape == 1) {
+    a = Cover(RoundBox((vUv - 0.5) * vSize, 0.5 * vSize, min(vShape.y, 0.5 * min(vSize.x, vSize.y))));
+  } else if (shape == 4) {
+    float r = length(q);
+    a = Cover(r - 1.0);
+    vec3 rim = vec3(0.86, 0.55, 0.05), face = vec3(1.0, 0.80, 0.16);
+    tint = mix(rim, face, Cover(r - 0.8));
+    tint = mix(tint, rim, Cover(abs(r - 0.6) - 0.05) * 0.8);
+    tint = mix(tint, vec3(1.0, 0.93, 0.6), Cover(length(q - vec2(-0.3, 0.32)) - 0.16) * 0.7);
+  } else if (shape == 12) {
+    float r = length(q);
+    float f = fract(atan(q.y, q.x) / kTurn * 12.0) - 0.5;
+    a = Cover((abs(f) - 0.25) * r * kTurn / 12.0) * (1.0 - smoothstep(0.3, 1.0, r));
+  } else if (shape != 0) {
+    float d = Shape(shape, q);
+    if (vShape.z > 0.5) d = abs(d + 0.07) - 0.07;
+    a = Cover(d);
+    if (shape == 11 && vShape.z < 0.5) tint = vec3(q.y < 0.15 ? 0.82 : 1.0);
+  }
+  fragColor = vec4(vColor.rgb * tint, vColor.a * a);
+}
+)";
+
+// World-space texts are rasterized at sizes in steps of this many pixels, so a canvas moving
+// a little nearer or farther keeps its textures.
+constexpr int kWorldTextStep = 4;
+
+uint8_t Byte(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+TextAlign Horizontal(TextAlignment a) {
+  return static_cast<TextAlign>(static_cast<int>(a) % 3);
+}
+
+// 0 upper, 1 middle, 2 lower.
+int VerticalRow(TextAlignment a) {
+  return static_cast<int>(a) / 3;
+}
+
+}  // namespace
+
+UiPass::UiPass() : program_("UI", kVertex, kFragment), matrix_(program_.Uniform("uMatrix")) {
+  glGenVertexArrays(1, &vertexArray_);
+  glBindVertexArray(vertexArray_);
+  glGenBuffers(1, &vertexBuffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glGenBuffers(1, &indexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                        at(offsetof(Vertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, shape)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, fill)));
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, size)));
+  glBindVertexArray(0);
+
+  // Sprites sample nothing; a white texel keeps every batch's texture complete.
+  const unsigned char white = 255;
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glUseProgram(program_.Id());
+  glUniform1i(program_.Uniform("uTexture"), 0);
+}
+
+UiPass::~UiPass() {
+  glDeleteTextures(1, &white_);
+  glDeleteBuffers(1, &vertexBuffer_);
+  glDeleteBuffers(1, &indexBuffer_);
+  glDeleteVertexArrays(1, &vertexArray_);
+}
+
+void UiPass::Collect(World& world, const UiView& view, TextCache& texts) {
+  roots_.clear();
+  items_.clear();
+  sequence_ = 0;
+  // Root canvases in creation order, as the pointer dispatch finds them.
+  for (const auto& owned : world.Objects()) {
+    const Object& o = *owned;
+    const Canvas* canvas = o.GetComponent<Canvas>();
+    if (!canvas || !canvas->ActiveAndEnabled() || !canvas->IsRoot()) continue;
+    const bool worldSpace = canvas->renderMode == RenderMode::WorldSpace;
+    Root root{canvas, Mat4(1.0f), 1.0f, !worldSpace};
+    if (worldSpace) {
+      if (!view.camera) continue;
+      const Transform& t = o.transform();
+      const Transform& eye = view.camera->transform();
+      const auto* rt = o.GetComponent<RectTransform>();
+      const Vec2 pivotAt = (rt ? rt->pivot : Vec2(0.5f)) * canvas->Size();
+      // Turned with the camera, so the canvas always faces it squarely and stays upright.
+      root.matrix = view.viewProjection * glm::translate(Mat4(1.0f), t.Position()) *
+                    glm::mat4_cast(eye.Rotation()) * glm::scale(Mat4(1.0f), t.LossyScale()) *
+                    glm::translate(Mat4(1.0f), Vec3(-pivotAt, 0.0f));
+      const float distance = std::max(glm::distance(t.Position(), eye.Position()), 0.01f);
+      const float halfHeight = std::tan(glm::radians(view.camera->fieldOfView) * 0.5f) * distance;
+      root.pixelsPerUnit = t.LossyScale().x * view.render.y / (2.0f * halfHeight);
+    } else {
+      root.matrix = glm::ortho(0.0f, view.screen.x, 0.0f, view.screen.y, -1.0f, 1.0f) *
+                    canvas->CanvasMatrix();
+      root.pixelsPerUnit = canvas->ScaleFactor() * view.render.x / std::max(view.screen.x, 1.0f);
+    }
+    roots_.push_back(root);
+    Visit(o, *FrameOf(o), GroupsOf(o), canvas->sortingOrder, static_cast<int>(roots_.size()) - 1,
+          worldSpace);
+  }
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    if (a.worldSpace != b.worldSpace) return a.worldSpace;
+    if (a.order != b.order) return a.order < b.order;
+    return a.sequence < b.sequence;
+  });
+  Build(texts);
+}
+
+void UiPass::Visit(const Object& o, const RectFrame& frame, const GroupState& groups, int order,
+                   int root, bool worldSpace) {
+  for (const auto& c : o.Components()) {
+    const auto* g = dynamic_cast<const Graphic*>(c.get());
+    if (!g || !g->ActiveAndEnabled()) continue;
+    const bool text = dynamic_cast<const Text*>(g) != nullptr;
+    // A bare Graphic is an invisible hit area.
+    if (!text && !dynamic_cast<const Image*>(g)) continue;
+    const float alpha = groups.alpha * g->color.a;
+    if (alpha <= 0.0f) continue;
+    items_.push_back({worldSpace, order, sequence_++, root, g, text, frame, alpha});
+  }
+  for (const Transform* t : o.transform().Children()) {
+    const Object& child = t->object();
+    if (!child.ActiveSelf()) continue;
+    int childOrder = order;
+    if (const auto* canvas = child.GetComponent<Canvas>()) {
+      if (!canvas->Enabled()) continue;
+      if (canvas->overrideSorting) childOrder = canvas->sortingOrder;
+    }
+    Visit(child, frame.Child(child), groups.Under(child), childOrder, root, worldSpace);
+  }
+}
+
+void UiPass::Build(TextCache& texts) {
+  vertices_.clear();
+  batches_.clear();
+  firstScreenBatch_ = 0;
+  for (const Item& item : items_) {
+    if (item.text)
+      AddText(item, texts);
+    else
+      AddImage(item);
+    if (item.worldSpace) firstScreenBatch_ = batches_.size();
+  }
+  if (vertices_.empty()) return;
+  // One upload a frame: rewriting a buffer that queued draws still read makes software GL stop
+  // and finish them first.
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  vertexCapacity_ = std::max(vertices_.size(), vertexCapacity_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_ * sizeof(Vertex)), nullptr,
+               GL_DYNAMIC_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                  vertices_.data());
+  const size_t quads = vertices_.size() / 4;
+  if (quads > quadIndexCapacity_) {
+    // Every quad is two triangles of its four corners; the pattern only grows.
+    quadIndexCapacity_ = std::max(quads, quadIndexCapacity_ * 2);
+    std::vector<GLuint> indices;
+    indices.reserve(quadIndexCapacity_ * 6);
+    for (GLuint q = 0; q < quadIndexCapacity_; ++q)
+      for (GLuint corner : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + corner);
+    glBindVertexArray(vertexArray_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+  }
+}
+
+void UiPass::Draw(RenderMode mode) {
+  const bool worldSpace = mode == RenderMode::WorldSpace;
+  const size_t first = worldSpace ? 0 : firstScreenBatch_;
+  const size_t end = worldSpace ? firstScreenBatch_ : batches_.size();
+  if (first == end) return;
+  // World-space canvases hide behind what stands in front of them; the screen's UI covers all.
+  if (worldSpace)
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(vertexArray_);
+  glUseProgram(program_.Id());
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  for (size_t i = first; i < end; ++i) {
+    const Batch& b = batches_[i];
+    glUniformMatrix4fv(matrix_, 1, GL_FALSE,
+                       glm::value_ptr(roots_[static_cast<size_t>(b.root)].matrix));
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glDrawElements(
+        GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(GLuint)));
+  }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+void UiPass::AddImage(const Item& item) {
+  const auto& image = static_cast<const Image&>(*item.graphic);
+  std::optional<Sprite> sprite = FindSprite(image.sprite);
+  if (!sprite) {
+    if (warnedSprites_.insert(image.sprite).second)
+      Log::Warning("No sprite named \"" + image.sprite + "\" (on " + image.object().Path() +
+                   "): drawing a plain rectangle");
+    sprite = Sprite{};
+  }
+  float method = 0.0f, amount = 1.0f;
+  if (image.type == ImageType::Filled && image.fillMethod != FillMethod::None) {
+    method = static_cast<float>(image.fillMethod);
+    amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (amount <= 0.0f) return;
+  }
+  const Rect r = item.frame.CanvasRect();
+  const Vec2 size = r.Size();
+  if (size.x <= 0.0f || size.y <= 0.0f) return;
+  const float radius =
+      sprite->radiusShare > 0.0f ? sprite->radiusShare * std::min(size.x, size.y) : sprite->radius;
+  const Vertex style{
+      {},
+      {},
+      {},
+      {static_cast<float>(sprite->shape), radius, sprite->outline ? 1.0f : 0.0f,
+       static_cast<float>(sprite->turns)},
+      {method, amount, static_cast<float>(image.fillOrigin), image.fillClockwise ? 1.0f : 0.0f},
+      size};
+  AddQuad(item, r.min, r.max, white_, style);
+}
+
+void UiPass::AddText(const Item& item, TextCache& texts) {
+  const auto& text = static_cast<const Text&>(*item.graphic);
+  if (text.text.empty() || text.fontSize <= 0) return;
+  const Root& root = roots_[static_cast<size_t>(item.root)];
+  const float wanted = static_cast<float>(text.fontSize) * root.pixelsPerUnit;
+  int pixels = static_cast<int>(std::lround(wanted));
+  if (!root.snapToPixels)
+    pixels = static_cast<int>(std::lround(wanted / kWorldTextStep)) * kWorldTextStep;
+  pixels = std::max(pixels, root.snapToPixels ? 1 : kWorldTextStep);
+  // The element's own units (before its transform's scale) per text pixel.
+  const float unitsPerPixel = static_cast<float>(text.fontSize) / static_cast<float>(pixels);
+  const Rect& local = item.frame.local;
+  const int wrap = static_cast<int>(std::lround(local.Size().x / unitsPerPixel));
+  const TextTexture& tex =
+      texts.Get(text.text, pixels, std::max(wrap, 0), Horizontal(text.alignment));
+  if (!tex.texture) return;
+  const Vec2 size(static_cast<float>(tex.width) * unitsPerPixel,
+                  static_cast<float>(tex.height) * unitsPerPixel);
+  Vec2 low(0.0f);
+  switch (Horizontal(text.alignment)) {
+    case TextAlign::Left:
+      low.x = local.min.x;
+      break;
+    case TextAlign::Center:
+      low.x = local.Center().x - size.x * 0.5f;
+      break;
+    case TextAlign::Right:
+      low.x = local.max.x - size.x;
+      break;
+  }
+  const int row = VerticalRow(text.alignment);
+  low.y = row == 0   ? local.max.y - size.y
+          : row == 1 ? local.Center().y - size.y * 0.5f
+                     : local.min.y;
+  const RectFrame& f = item.frame;
+  Vec2 a = f.origin + f.scale * low;
+  Vec2 b = f.origin + f.scale * (low + size);
+  if (root.snapToPixels) {
+    // Whole render pixels keep glyphs sharp.
+    const Vec2 snapped = glm::round(a * root.pixelsPerUnit) / root.pixelsPerUnit;
+    b += snapped - a;
+    a = snapped;
+  }
+  const Vertex style{
+      {}, {}, {}, {static_cast<float>(SpriteShape::Text), 0, 0, 0}, {}, glm::abs(b - a)};
+  AddQuad(item, glm::min(a, b), glm::max(a, b), tex.texture, style);
+}
+
+void UiPass::AddQuad(const Item& item, Vec2 min, Vec2 max, GLuint texture, const Vertex& style) {
+  const Color& c = item.graphic->color;
+  Vertex v = style;
+  v.color[0] = Byte(c.r);
+  v.color[1] = Byte(c.g);
+  v.color[2] = Byte(c.b);
+  v.color[3] = Byte(item.alpha);
+  for (const Vec2 corner : {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)}) {
+    v.position = min + (max - min) * corner;
+    v.uv = corner;
+    vertices_.push_back(v);
+  }
+  const int quad = static_cast<int>(vertices_.size() / 4) - 1;
+  if (!batches_.empty() && batches_.back().root == item.root && batches_.back().texture == texture)
+    ++batches_.back().quadCount;
+  else
+    batches_.push_back({item.root, texture, quad, 1});
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "platform/window/window_host.h"
+
+#include <thread>
+
+#include "platform/core/log.h"
+#include "platform/render/screenshot.h"
+
+namespace engine {
+
+namespace {
+
+// When the game sets no frame rate, the usual phone rate.
+constexpr int kDefaultFrameRate = 60;
+
+}  // namespace
+
+WindowHost::WindowHost(World& world, Window& window, WindowHostOptions options)
+    : world_(world),
+      window_(window),
+      options_(std::move(options)),
+      systemId_(world.AddSystem(SystemPhase::Render, [this] { Draw(); })) {}
+
+WindowHost::~WindowHost() {
+  world_.RemoveSystem(systemId_);
+}
+
+void WindowHost::Draw() {
+  const bool shot =
+      !options_.screenshot.empty() && world_.time().FrameCount() == options_.screenshotFrame;
+  if (!options_.present && !shot) return;
+  const RenderTarget target = window_.Target();
+  renderer_.Draw(world_, target);
+  if (shot) {
+    screenshotWritten_ =
+        WritePng(options_.screenshot, target.width, target.height, renderer_.ReadPixels(target));
+    if (!screenshotWritten_)
+      Log::Error("Cannot write the screenshot " + options_.screenshot.string());
+  }
+  if (options_.measure) glFinish();
+  drawn_ = Clock::now();
+  if (options_.present) window_.Swap();
+}
+
+void WindowHost::Run(std::optional<long> frames, const std::function<void()>& beforeFrame) {
+  Clock::time_point start = Clock::now();
+  Clock::time_point next = start;
+  double elapsed = 1.0 / kDefaultFrameRate;
+  for (long i = 0; (!frames || i < *frames) && !world_.application().QuitRequested(); ++i) {
+    window_.PumpEvents(world_);
+    if (beforeFrame) beforeFrame();
+    drawn_ = start;
+    world_.Frame(static_cast<float>(elapsed));
+    const double work = std::chrono::duration<double>(drawn_ - start).count();
+
+    // Pacing: vertical sync may already have waited; sleep off what is left of the frame.
+    const int rate =
+        world_.time().TargetFrameRate() > 0 ? world_.time().TargetFrameRate() : kDefaultFrameRate;
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    next += period;
+    if (next < Clock::now() - period) next = Clock::now();  // fell behind: no rush to catch up
+    std::this_thread::sleep_until(next);
+    const Clock::time_point frameStart = Clock::now();
+    elapsed = std::chrono::duration<double>(frameStart - start).count();
+    if (options_.measure) stats_.Add(work, elapsed);
+    start = frameStart;
+  }
+}
+
+}  // namespace engine

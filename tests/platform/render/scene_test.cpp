@@ -1,0 +1,102 @@
+// The 3D pass, drawn offscreen and probed: the sky, a lit box in its colour, the handedness of
+// the view, depth, and the render resolution scaled up to the window.
+#include "platform/render/mesh_renderer.h"
+#include "render_fixture.h"
+
+namespace render_test {
+namespace {
+
+engine::MeshRenderer& MakeBox(engine::World& world, Vec3 at, Color color, Vec3 scale = Vec3(1)) {
+  Object& o = world.CreateObject("Box");
+  o.transform().Position(at);
+  o.transform().LocalScale(scale);
+  auto& mesh = o.AddComponent<engine::MeshRenderer>();
+  mesh.color = color;
+  return mesh;
+}
+
+bool Reddish(Rgb c) {
+  return c.r > 120 && c.r > c.g + 60 && c.r > c.b + 60;
+}
+
+TEST_F(RenderTest, TheSkyColourFillsWhereNothingIsDrawn) {
+  MakeCamera({0.2f, 0.4f, 0.8f, 1.0f});
+  const Frame f = Draw();
+  for (const auto& [x, y] : {std::pair{1, 1}, {kWidth / 2, kHeight / 2}, {kWidth - 2, kHeight - 2}})
+    EXPECT_TRUE(Near(f.At(x, y), {0.2f, 0.4f, 0.8f})) << x << "," << y << " " << Show(f.At(x, y));
+}
+
+TEST_F(RenderTest, ABoxInFrontOfTheCameraShowsInItsColourLit) {
+  MakeCamera();
+  MakeBox(world, {0, 0, 5}, {0.9f, 0.1f, 0.1f, 1.0f});
+  const Frame f = Draw();
+  const Rgb centre = f.At(kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(Reddish(centre)) << Show(centre);
+  // Lit, not flat: the face towards the camera is not the full colour.
+  EXPECT_LT(centre.r, 0.9f * 255.0f);
+  EXPECT_TRUE(Near(f.At(2, 2), {0.2f, 0.4f, 0.8f})) << Show(f.At(2, 2));
+}
+
+TEST_F(RenderTest, WorldPlusXIsOnTheRightOfACameraLookingAlongPlusZ) {
+  MakeCamera();
+  MakeBox(world, {1.5f, 0, 6}, {0.9f, 0.1f, 0.1f, 1.0f});
+  const Frame f = Draw();
+  EXPECT_TRUE(Reddish(f.At(kWidth * 3 / 4, kHeight / 2)))
+      << Show(f.At(kWidth * 3 / 4, kHeight / 2));
+  EXPECT_FALSE(Reddish(f.At(kWidth / 4, kHeight / 2))) << Show(f.At(kWidth / 4, kHeight / 2));
+}
+
+TEST_F(RenderTest, ANearerBoxHidesAFartherOneWhateverTheOrder) {
+  MakeCamera();
+  MakeBox(world, {0, 0, 4}, {0.1f, 0.8f, 0.1f, 1.0f});
+  MakeBox(world, {0, 0, 8}, {0.9f, 0.1f, 0.1f, 1.0f}, Vec3(3));
+  const Rgb c = Draw().At(kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(c.g > c.r + 60 && c.g > c.b + 60) << Show(c);
+}
+
+TEST_F(RenderTest, ATranslucentShadowDarkensTheGroundItLiesOn) {
+  // The track, a character's shadow and the camera as a level has them: the shadow is a flat
+  // cylinder whose top is level with the track's top, ten units ahead of the camera.
+  engine::Camera& camera = MakeCamera();
+  camera.transform().SetPositionAndRotation({0, 7, -8},
+                                            engine::LookRotation(Vec3(0, 0, 10) - Vec3(0, 7, -8)));
+  MakeBox(world, {0, 0.005f, 35}, {0.95f, 0.96f, 0.98f, 1.0f}, {6.6f, 0.02f, 90});
+  const engine::Vec4 clip = engine::Renderer::ViewProjection(camera, float(kWidth) / kHeight) *
+                            engine::Vec4(0, 0.015f, 10, 1);
+  const Vec2 at = (Vec2(clip) / clip.w * 0.5f + 0.5f) * Vec2(kWidth, kHeight);
+  const auto probe = [&](const Frame& f) { return f.At(int(at.x), int(at.y)); };
+  const Rgb bare = probe(Draw());
+  Object& shadow = world.CreateObject("Shadow");
+  shadow.transform().Position({0, 0.01f, 10});
+  shadow.transform().LocalScale({0.9f, 0.005f, 0.9f});
+  auto& mesh = shadow.AddComponent<engine::MeshRenderer>();
+  mesh.mesh = engine::PrimitiveMesh::Cylinder;
+  mesh.color = {0, 0, 0, 0.25f};
+  const Rgb shaded = probe(Draw());
+  EXPECT_LT(shaded.r, bare.r - 25) << Show(bare) << " " << Show(shaded);
+  EXPECT_GT(shaded.r, 100) << "a quarter-alpha shadow is not black: " << Show(shaded);
+}
+
+TEST_F(RenderTest, ASmallerRenderResolutionIsScaledUpToTheWindow) {
+  world.screen().SetResolution(kWidth / 2, kHeight / 2, engine::FullScreenMode::Windowed);
+  Object& canvas = MakeCanvas("Canvas");
+  MakeImage(canvas, {1, 0, 0, 1}, {0, 0}, {0.5f, 1});
+  const Frame f = Draw();
+  ASSERT_EQ(f.width, kWidth);
+  // Drawn 1:1 the half-size frame would end a quarter of the way across.
+  EXPECT_TRUE(Near(f.At(kWidth * 3 / 8, kHeight / 2), {1, 0, 0}))
+      << Show(f.At(kWidth * 3 / 8, kHeight / 2));
+  EXPECT_TRUE(Near(f.At(kWidth * 5 / 8, kHeight / 2), {0, 0, 0}));
+}
+
+TEST_F(RenderTest, ARenderResolutionOfOtherProportionsIsLetterboxed) {
+  world.screen().SetResolution(kWidth, kWidth, engine::FullScreenMode::Windowed);
+  MakeCamera({1, 1, 1, 1});
+  const Frame f = Draw();
+  EXPECT_TRUE(Near(f.At(kWidth / 2, kHeight / 2), {1, 1, 1}));
+  EXPECT_TRUE(Near(f.At(kWidth / 2, 5), {0, 0, 0})) << "bars below and above";
+  EXPECT_TRUE(Near(f.At(kWidth / 2, kHeight - 5), {0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace render_test
