@@ -82,8 +82,10 @@ struct Commits {
   }
 };
 
-// Runs the program until `after`, kills it and returns what it printed about its commits.
-Commits RunAndKill(const std::filesystem::path& save, std::chrono::milliseconds after) {
+// Runs the program until `after`, kills it and returns what it printed about its commits;
+// `before` is what the store held when it started.
+Commits RunAndKill(const std::filesystem::path& save, std::chrono::milliseconds after,
+                   const Values& before) {
   int pipefd[2];
   EXPECT_EQ(pipe(pipefd), 0);
   const pid_t pid = fork();
@@ -92,12 +94,13 @@ Commits RunAndKill(const std::filesystem::path& save, std::chrono::milliseconds 
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDOUT_FILENO);
     close(pipefd[0]);
-    execl(RUNNER_PATH, RUNNER_PATH, "--headless", "--autoplay", "--seconds", "100000",
-          "--save-dir", save.c_str(), "--print-commits", static_cast<char*>(nullptr));
+    execl(RUNNER_PATH, RUNNER_PATH, "--headless", "--autoplay", "--seconds", "100000", "--save-dir",
+          save.c_str(), "--print-commits", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipefd[1]);
   Commits commits;
+  commits.done = before;
   std::string pendingText;
   auto drain = [&](int timeoutMs) {
     pollfd p{pipefd[0], POLLIN, 0};
@@ -131,16 +134,17 @@ TEST(CrashTest, AKillNeverLosesACommittedFrameNorCorruptsTheStore) {
   std::mt19937 random(20261223);
   std::uniform_int_distribution<int> delay(20, 600);
   int lastLevel = 0;
+  Values before;
   for (int i = 0; i < kills; ++i) {
-    const Commits commits = RunAndKill(save, std::chrono::milliseconds(delay(random)));
+    const Commits commits = RunAndKill(save, std::chrono::milliseconds(delay(random)), before);
     const Store store = ReadStore(save / "prefs.db");
     ASSERT_TRUE(store.ok) << "kill " << i << ": the store fails its integrity check";
+    // A run killed before its first commit returned still holds what it started with.
     const bool matches =
         store.values == commits.done || (commits.pending && store.values == commits.inFlight);
-    // A run killed before its first commit returned leaves the last run's values.
-    const bool untouched = commits.done.empty() && !commits.pending;
-    ASSERT_TRUE(matches || untouched) << "kill " << i << ": the store holds neither the last "
-                                      << "committed values nor the ones in flight";
+    ASSERT_TRUE(matches) << "kill " << i << ": the store holds neither the last committed "
+                         << "values nor the ones in flight";
+    before = store.values;
     const auto level = store.values.find("LevelNumber");
     const int now = level == store.values.end() ? 0 : level->second;
     ASSERT_GE(now, lastLevel) << "kill " << i << ": the level went down";
