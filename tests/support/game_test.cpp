@@ -1,5 +1,9 @@
 #include "tests/support/game_test.h"
 
+#include "game/game_types.h"
+#include "platform/audio/audio_device.h"
+#include "platform/content/engine_types.h"
+
 #include "game/economy/m_money.h"
 #include "game/economy/m_upgrade.h"
 #include "game/flow/dont_destroy.h"
@@ -60,6 +64,18 @@ engine::Host& GameTest::MakeHost() {
 engine::Host& GameTest::Start(std::vector<engine::SceneEntry> buildList) {
   MakeHost().Start(std::move(buildList));
   return *host_;
+}
+
+engine::Host& GameTest::StartShippedGame() {
+  engine::RegisterEngineTypes(engine::Registry::Global());
+  game::RegisterGameTypes(engine::Registry::Global());
+  library = std::make_unique<engine::ContentLibrary>(RUNNER_CONTENT_DIR);
+  std::vector<engine::SceneEntry> list = library->LoadBuildList();
+  EXPECT_EQ(library->Faults(), std::vector<std::string>{});
+  MakeHost();
+  world().Service<engine::Resources>().Library(library.get());
+  world().Service<engine::AudioDevice>().Open(engine::AudioOutput::Null);
+  return Start(std::move(list));
 }
 
 void GameTest::StopHost() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/content_library.h"
 #include "platform/host/host.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,6 +26,9 @@ class GameTest : public ::testing::Test {
   engine::Host& Start(std::vector<engine::SceneEntry> buildList);
   // Makes the host without opening a scene.
   engine::Host& MakeHost();
+  // The shipped game: every type registered, the shipped content, sounds recorded only, the
+  // start-up scene opened. Faults in the content fail the test.
+  engine::Host& StartShippedGame();
   // Drops the host (as a quit does), keeping the save directory.
   void StopHost();
 
@@ -34,6 +38,7 @@ class GameTest : public ::testing::Test {
   std::vector<std::string> Warnings() const;
 
   TempDir saveDir_;
+  std::unique_ptr<engine::ContentLibrary> library;
   engine::HostOptions options_;
   std::unique_ptr<engine::Host> host_;
 };

@@ -31,22 +31,13 @@ TEST(MultiplierBandsTest, EdgesBelongToTheBandNearerTheCentreOnTheRight) {
 class LevelEndTest : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    engine::RegisterEngineTypes(engine::Registry::Global());
-    game::RegisterGameTypes(engine::Registry::Global());
-    library = std::make_unique<engine::ContentLibrary>(RUNNER_CONTENT_DIR);
-    auto list = library->LoadBuildList();
-    ASSERT_EQ(library->Faults(), std::vector<std::string>{});
-    MakeHost();
-    world().Service<engine::Resources>().Library(library.get());
-    world().Service<engine::AudioDevice>().Open(engine::AudioOutput::Null);
-    Start(std::move(list));
+    StartShippedGame();
     host().RunSeconds(5.5);  // a rewarded video is available from 5 s on
   }
   game::UIManager& Ui() { return *game::UIManager::I(); }
   std::string Top() { return Ui().GetTopScreen() ? Ui().GetTopScreen()->id().ToString() : ""; }
   engine::Object& Named(const char* name) { return *world().Find(name); }
   void Press(const char* name) { Named(name).GetComponent<engine::Button>()->onClick.Invoke(); }
-  std::unique_ptr<engine::ContentLibrary> library;
 };
 
 TEST_F(LevelEndTest, NothingCollectedPassesTheMultiplierOver) {

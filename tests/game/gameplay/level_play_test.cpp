@@ -18,18 +18,9 @@ namespace {
 class LevelPlayTest : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    engine::RegisterEngineTypes(engine::Registry::Global());
-    game::RegisterGameTypes(engine::Registry::Global());
-    library = std::make_unique<engine::ContentLibrary>(RUNNER_CONTENT_DIR);
-    auto list = library->LoadBuildList();
-    ASSERT_EQ(library->Faults(), std::vector<std::string>{});
-    MakeHost();
-    world().Service<engine::Resources>().Library(library.get());
-    world().Service<engine::AudioDevice>().Open(engine::AudioOutput::Null);
-    Start(std::move(list));
+    StartShippedGame();
     host().RunSeconds(1);
   }
-  std::unique_ptr<engine::ContentLibrary> library;
 };
 
 TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {

@@ -22,15 +22,7 @@ namespace {
 class MonkeyTest : public testing_support::GameTest {};
 
 TEST_F(MonkeyTest, RandomInputNeverBreaksTheScreensTheClockOrTheWallet) {
-  engine::RegisterEngineTypes(engine::Registry::Global());
-  game::RegisterGameTypes(engine::Registry::Global());
-  engine::ContentLibrary library(RUNNER_CONTENT_DIR);
-  auto list = library.LoadBuildList();
-  ASSERT_TRUE(library.Faults().empty());
-  MakeHost();
-  world().Service<engine::Resources>().Library(&library);
-  world().Service<engine::AudioDevice>().Open(engine::AudioOutput::Null);
-  Start(std::move(list));
+  StartShippedGame();
 
   const char* configured = std::getenv("RUNNER_MONKEY_SECONDS");
   const long frames = host().FramesFor(configured ? std::atof(configured) : 120.0);

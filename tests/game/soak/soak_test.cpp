@@ -33,15 +33,7 @@ struct Census {
 class SoakTest : public testing_support::GameTest {};
 
 TEST_F(SoakTest, EveryReturnToTheStartScreenFindsTheSameWorld) {
-  engine::RegisterEngineTypes(engine::Registry::Global());
-  game::RegisterGameTypes(engine::Registry::Global());
-  engine::ContentLibrary library(RUNNER_CONTENT_DIR);
-  auto list = library.LoadBuildList();
-  ASSERT_TRUE(library.Faults().empty());
-  MakeHost();
-  world().Service<engine::Resources>().Library(&library);
-  world().Service<engine::AudioDevice>().Open(engine::AudioOutput::Null);
-  Start(std::move(list));
+  StartShippedGame();
   app::AutoplayBot bot(host());
 
   const char* configured = std::getenv("RUNNER_SOAK_LEVELS");

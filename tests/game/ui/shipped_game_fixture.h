@@ -24,20 +24,12 @@ namespace ui_test {
 class ShippedGameTest : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    engine::RegisterEngineTypes(engine::Registry::Global());
-    game::RegisterGameTypes(engine::Registry::Global());
-    library = std::make_unique<engine::ContentLibrary>(RUNNER_CONTENT_DIR);
-    std::vector<engine::SceneEntry> list = library->LoadBuildList();
-    ASSERT_EQ(library->Faults(), std::vector<std::string>{});
-    MakeHost();
-    world().Service<engine::Resources>().Library(library.get());
-    world().Service<engine::AudioDevice>().Open(engine::AudioOutput::Null);
     static constexpr const char* kNames[] = {"Create",   "Ready", "Start",    "Fail",
                                              "Complete", "Retry", "Continue", "NextLevel"};
     const auto events = game::M_Observer::Events();
     for (size_t i = 0; i < events.size(); ++i)
       events[i]->Subscribe([this, i] { raised.push_back(kNames[i]); });
-    Start(std::move(list));
+    StartShippedGame();
     host().RunFrames(2);
     raised.clear();
   }
@@ -93,7 +85,6 @@ class ShippedGameTest : public testing_support::GameTest {
   }
   std::vector<std::string> Infos() const { return host_->log().Texts(engine::LogLevel::Info); }
 
-  std::unique_ptr<engine::ContentLibrary> library;
   std::vector<std::string> raised;
 };
 
