@@ -37,7 +37,7 @@ TEST_F(SoakTest, EveryReturnToTheStartScreenFindsTheSameWorld) {
   app::AutoplayBot bot(host());
 
   const char* configured = std::getenv("RUNNER_SOAK_LEVELS");
-  const long levels = configured ? std::atol(configured) : 6;
+  const long levels = configured ? std::atol(configured) : 10;
   auto census = [this] {
     const auto* tweens = world().FindService<engine::TweenRunner>();
     return Census{world().ObjectCount(), tweens ? tweens->ActiveCount() : 0, world().RoutineCount(),
@@ -67,6 +67,9 @@ TEST_F(SoakTest, EveryReturnToTheStartScreenFindsTheSameWorld) {
     started = bot.LevelsStarted();
   }
   EXPECT_GE(started, levels);
+  // Every shipped level scene was completed on the way (the walk returns to the start screen
+  // only after a completion).
+  for (int scene = 1; scene <= 4; ++scene) EXPECT_TRUE(baseline.count(scene)) << "scene " << scene;
   EXPECT_TRUE(Errors().empty()) << Errors().front();
   if (atFifty > 0) {
     const long grown = ResidentKilobytes() - atFifty;
