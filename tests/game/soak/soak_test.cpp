@@ -67,8 +67,7 @@ TEST_F(SoakTest, EveryReturnToTheStartScreenFindsTheSameWorld) {
     started = bot.LevelsStarted();
   }
   EXPECT_GE(started, levels);
-  // Every shipped level scene was completed on the way (the walk returns to the start screen
-  // only after a completion).
+  // Every shipped level scene came up on the way, each after the one before was completed.
   for (int scene = 1; scene <= 4; ++scene) EXPECT_TRUE(baseline.count(scene)) << "scene " << scene;
   EXPECT_TRUE(Errors().empty()) << Errors().front();
   if (atFifty > 0) {
