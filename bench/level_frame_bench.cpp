@@ -5,6 +5,8 @@
 // does. Reports the heap allocations per frame, which should be none.
 #include <benchmark/benchmark.h>
 
+#include "bench/allocation_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -17,16 +19,6 @@
 #include "platform/content/content_library.h"
 #include "platform/content/engine_types.h"
 #include "platform/host/host.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
 
 namespace {
 
@@ -72,14 +64,14 @@ void LevelFrame(benchmark::State& state) {
     host.RunFrames(2);
     game::M_Observer::OnGameStart.Raise();
     host.RunFrames(kWarmFrames);
-    const long before = allocations.load();
+    const long before = bench::Allocations();
     long frames = 0;
     for (auto _ : state) {
       host.Frame();
       ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
     state.counters["runner_z"] = game::PlayerController::Instance()->transform().Position().z;
   }
   std::filesystem::remove_all(save);

@@ -8,6 +8,8 @@
 // Both report the heap allocations per frame, which should be none once the track is running.
 #include <benchmark/benchmark.h>
 
+#include "bench/allocation_counter.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -17,20 +19,6 @@
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counts every allocation. The standard operator delete frees what malloc gave; out of line,
-// so that the compiler pairs each delete with this new rather than with malloc.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
 
 namespace {
 
@@ -121,11 +109,11 @@ void TrackRun(benchmark::State& state) {
     state.PauseTiming();
     auto track = std::make_unique<Track>(characters);
     for (int frame = 0; frame < kWarmFrames; ++frame) track->Run(frame);
-    const long before = allocations.load();
+    const long before = bench::Allocations();
     state.ResumeTiming();
     for (int frame = kWarmFrames; frame < kRunFrames; ++frame) track->Run(frame);
     state.PauseTiming();
-    allocated += allocations.load() - before;
+    allocated += bench::Allocations() - before;
     hits = track->knocker().hits;
     entries = track->knocker().entries;
     track.reset();
@@ -143,12 +131,12 @@ void TrackRun(benchmark::State& state) {
 void TrackIdle(benchmark::State& state) {
   Track track(static_cast<int>(state.range(0)));
   for (int frame = 0; frame < 150; ++frame) track.Idle();  // Bullet settles its trees
-  const long before = allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state) track.Idle();
   state.counters["frame"] = benchmark::Counter(
       1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs/frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(TrackRun)->Arg(50)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -39,7 +40,10 @@ void main() {
 }
 )";
 
-// Shapes are distance functions in the element's own square (-1..1 across it, y up, stretched
+// Software GL runs every branch of a shader for every pixel, so the shapes are compiled into a
+// second program (SHAPES defined) that only the quads drawing them use; rectangles, rounded
+// rectangles and texts take the plain one. Shapes are distance functions in the element's own
+// square (-1..1 across it, y up, stretched
 // as a sprite would be), their edges smoothed over one pixel. Codes as in sprites.h.
 const char* const kFragment = R"(
 in vec2 vUv;
@@ -59,6 +63,7 @@ float RoundBox(vec2 p, vec2 extent, float r) {
   vec2 q = abs(p) - extent + r;
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
+#ifdef SHAPES
 float Segment(vec2 p, vec2 a, vec2 b) {
   vec2 pa = p - a, ba = b - a;
   return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0));
@@ -133,6 +138,8 @@ float Shape(int shape, vec2 q) {
   return -1.0;
 }
 
+#endif
+
 // Image fills: 1 horizontal, 2 vertical, 3 radial from an origin side, either way round.
 bool Shown() {
   int method = int(vFill.x + 0.5);
@@ -168,7 +175,9 @@ void main() {
     a = texture(uTexture, vUv).r;
   } else if (shape == 1) {
     a = Cover(RoundBox((vUv - 0.5) * vSize, 0.5 * vSize, min(vShape.y, 0.5 * min(vSize.x, vSize.y))));
-  } else if (shape == 4) {
+  }
+#ifdef SHAPES
+  else if (shape == 4) {
     float r = length(q);
     a = Cover(r - 1.0);
     vec3 rim = vec3(0.86, 0.55, 0.05), face = vec3(1.0, 0.80, 0.16);
@@ -185,6 +194,7 @@ void main() {
     a = Cover(d);
     if (shape == 11 && vShape.z < 0.5) tint = vec3(q.y < 0.15 ? 0.82 : 1.0);
   }
+#endif
   fragColor = vec4(vColor.rgb * tint, vColor.a * a);
 }
 )";
@@ -206,9 +216,24 @@ int VerticalRow(TextAlignment a) {
   return static_cast<int>(a) / 3;
 }
 
+// Whether a quad of this shape code needs the program with the shapes.
+bool NeedsShapes(float code) {
+  const auto shape = static_cast<SpriteShape>(static_cast<int>(code));
+  return shape != SpriteShape::Rectangle && shape != SpriteShape::Rounded &&
+         shape != SpriteShape::Text;
+}
+
 }  // namespace
 
-UiPass::UiPass() : program_("UI", kVertex, kFragment), matrix_(program_.Uniform("uMatrix")) {
+UiPass::UiPass()
+    : plain_("UI", kVertex, kFragment),
+      shapes_("UI shapes", kVertex, (std::string("#define SHAPES\n") + kFragment).c_str()),
+      plainMatrix_(plain_.Uniform("uMatrix")),
+      shapesMatrix_(shapes_.Uniform("uMatrix")) {
+  for (const GlProgram* p : {&plain_, &shapes_}) {
+    glUseProgram(p->Id());
+    glUniform1i(p->Uniform("uTexture"), 0);
+  }
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
   glGenBuffers(1, &vertexBuffer_);
@@ -239,8 +264,6 @@ UiPass::UiPass() : program_("UI", kVertex, kFragment), matrix_(program_.Uniform(
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glUseProgram(program_.Id());
-  glUniform1i(program_.Uniform("uTexture"), 0);
 }
 
 UiPass::~UiPass() {
@@ -260,7 +283,7 @@ void UiPass::Collect(World& world, const UiView& view, TextCache& texts) {
     const Canvas* canvas = o.GetComponent<Canvas>();
     if (!canvas || !canvas->ActiveAndEnabled() || !canvas->IsRoot()) continue;
     const bool worldSpace = canvas->renderMode == RenderMode::WorldSpace;
-    Root root{canvas, Mat4(1.0f), 1.0f, !worldSpace};
+    Root root{Mat4(1.0f), 1.0f, !worldSpace};
     if (worldSpace) {
       if (!view.camera) continue;
       const Transform& t = o.transform();
@@ -361,7 +384,6 @@ void UiPass::Draw(RenderMode mode) {
   else
     glDisable(GL_DEPTH_TEST);
   glBindVertexArray(vertexArray_);
-  glUseProgram(program_.Id());
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -369,7 +391,8 @@ void UiPass::Draw(RenderMode mode) {
   glDisable(GL_CULL_FACE);
   for (size_t i = first; i < end; ++i) {
     const Batch& b = batches_[i];
-    glUniformMatrix4fv(matrix_, 1, GL_FALSE,
+    glUseProgram(b.shapes ? shapes_.Id() : plain_.Id());
+    glUniformMatrix4fv(b.shapes ? shapesMatrix_ : plainMatrix_, 1, GL_FALSE,
                        glm::value_ptr(roots_[static_cast<size_t>(b.root)].matrix));
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawElements(
@@ -472,10 +495,12 @@ void UiPass::AddQuad(const Item& item, Vec2 min, Vec2 max, GLuint texture, const
     vertices_.push_back(v);
   }
   const int quad = static_cast<int>(vertices_.size() / 4) - 1;
-  if (!batches_.empty() && batches_.back().root == item.root && batches_.back().texture == texture)
+  const bool shapes = NeedsShapes(style.shape[0]);
+  if (!batches_.empty() && batches_.back().root == item.root &&
+      batches_.back().texture == texture && batches_.back().shapes == shapes)
     ++batches_.back().quadCount;
   else
-    batches_.push_back({item.root, texture, quad, 1});
+    batches_.push_back({item.root, texture, shapes, quad, 1});
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // The UI pass: images (our sprites, fills) and texts of every active root canvas, in the order
 // the pointer dispatch hit-tests them (higher sorting order on top, then the later root canvas,
 // then later in the tree), with canvas groups' alpha applied. Quads are batched: one draw for
-// every run of elements that share a canvas and a texture (each text has its own texture).
+// every run of elements that share a canvas, a texture (each text has its own) and a program.
 // World-space canvases (the bar and caption above the runner) stand at their place in the scene,
 // turned to face the camera, depth tested against the scene; screen-space ones cover the frame.
 #pragma once
@@ -49,7 +49,6 @@ class UiPass {
 
  private:
   struct Root {
-    const Canvas* canvas;
     Mat4 matrix;  // canvas units to clip space
     // Render pixels per canvas unit, for the size texts are rasterized at.
     float pixelsPerUnit;
@@ -76,6 +75,7 @@ class UiPass {
   struct Batch {
     int root;
     GLuint texture;
+    bool shapes;  // drawn with the program that has the shapes
     int firstQuad;
     int quadCount;
   };
@@ -88,8 +88,8 @@ class UiPass {
   void AddQuad(const Item& item, Vec2 min, Vec2 max, GLuint texture, const Vertex& style);
   void Build(TextCache& texts);
 
-  GlProgram program_;
-  GLint matrix_;
+  GlProgram plain_, shapes_;
+  GLint plainMatrix_, shapesMatrix_;
   GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
   size_t vertexCapacity_ = 0, quadIndexCapacity_ = 0;
   std::vector<Root> roots_;
