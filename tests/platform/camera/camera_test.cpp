@@ -1,16 +1,14 @@
 // The camera rig, and the maths it stands on: look rotation and world bounds.
 #include <gtest/gtest.h>
 
+#include "tests/support/expect_near.h"
+
 #include "platform/camera/camera.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace {
 
-void ExpectNear(const engine::Vec3& a, const engine::Vec3& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-4f);
-  EXPECT_NEAR(a.y, b.y, 1e-4f);
-  EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using testing_support::ExpectNear;
 
 TEST(CameraRigTest, TheBrainMovesOnlyWhenAskedAndFollowsTheTopPriority) {
   engine::World world;

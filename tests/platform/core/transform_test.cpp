@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/expect_near.h"
+
 #include "platform/core/world.h"
 
 namespace {
 
-void ExpectNear(const engine::Vec3& a, const engine::Vec3& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-4f);
-  EXPECT_NEAR(a.y, b.y, 1e-4f);
-  EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using testing_support::ExpectNear;
 
 TEST(TransformTest, WorldPoseComposesParentRotationAndScale) {
   engine::World world;

@@ -14,6 +14,7 @@
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "tests/support/expect_near.h"
 
 namespace physics_test {
 
@@ -43,11 +44,7 @@ class Probe : public engine::Component {
   std::vector<std::string>& journal_;
 };
 
-inline void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using testing_support::ExpectNear;
 
 // Public, so that table-driven cases can build their scenes through it.
 class PhysicsFixture {
