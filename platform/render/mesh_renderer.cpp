@@ -1,7 +1,5 @@
 #include "platform/render/mesh_renderer.h"
 
-#include <algorithm>
-
 namespace engine {
 
 Bounds MeshRenderer::LocalBounds() const {
@@ -19,11 +17,26 @@ Bounds MeshRenderer::LocalBounds() const {
 }
 
 void MeshRenderer::OnEnable() {
-  world().Service<Renderers>().meshes.push_back(this);
+  world().Service<Renderers>().Add(*this);
 }
 
 void MeshRenderer::OnDisable() {
-  std::erase(world().Service<Renderers>().meshes, this);
+  world().Service<Renderers>().Remove(*this);
+}
+
+void Renderers::Add(MeshRenderer& renderer) {
+  if (renderer.index_ >= 0) return;
+  renderer.index_ = static_cast<int32_t>(meshes_.size());
+  meshes_.push_back(&renderer);
+}
+
+void Renderers::Remove(MeshRenderer& renderer) {
+  if (renderer.index_ < 0) return;
+  MeshRenderer* last = meshes_.back();
+  meshes_[static_cast<size_t>(renderer.index_)] = last;
+  last->index_ = renderer.index_;
+  meshes_.pop_back();
+  renderer.index_ = -1;
 }
 
 }  // namespace engine

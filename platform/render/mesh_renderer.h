@@ -3,6 +3,7 @@
 // wide and 2 tall along Y, and a 1x1 plane in XZ facing +Y; the transform's scale sizes them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -25,13 +26,23 @@ class MeshRenderer : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class Renderers;
+  int32_t index_ = -1;  // in the Renderers list, or -1
 };
 
-// The enabled renderers of a world, in the order they were enabled, for drawing.
+// The enabled renderers of a world, for drawing. A removal moves the last one into the gap, so
+// enabling and disabling cost the same with fifty renderers or fifty thousand.
 class Renderers : public WorldService {
  public:
   explicit Renderers(World&) {}
-  std::vector<MeshRenderer*> meshes;
+  void Add(MeshRenderer& renderer);
+  void Remove(MeshRenderer& renderer);
+  const std::vector<MeshRenderer*>& Meshes() const { return meshes_; }
+
+ private:
+  std::vector<MeshRenderer*> meshes_;
 };
 
 }  // namespace engine

@@ -131,7 +131,7 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
   const float pixelsAtOne =
       static_cast<float>(renderHeight) / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
   records_.clear();
-  for (const MeshRenderer* r : renderers.meshes) {
+  for (const MeshRenderer* r : renderers.Meshes()) {
     if (r->color.a <= 0.0f) continue;
     const Mat4 model = r->transform().LocalToWorld();
     const glm::mat3 linear(model);
