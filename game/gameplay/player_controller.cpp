@@ -77,6 +77,29 @@ void PlayerController::OnFirstFrame() {
   }
   if (PlayerRigidbody) CurrentHorizontalPosition = Clamp(PlayerRigidbody->Position().x);
   ChangeBarState(true);
+  PrepareFeedback();
+}
+
+void PlayerController::PrepareFeedback() {
+  engine::Text* caption = StateText.Get();
+  if (!caption || !StateTextFeedbackPrefab) return;
+  for (size_t i = 0; i < std::max<size_t>(PlayerCharacters.size(), 1); ++i) {
+    engine::Object& spare = world().Instantiate(*StateTextFeedbackPrefab, &caption->transform());
+    spare.SetActive(false);
+    spareFeedback_.emplace_back(&spare);
+  }
+}
+
+engine::Object& PlayerController::TakeFeedback(engine::Transform& parent) {
+  while (!spareFeedback_.empty()) {
+    engine::Object* spare = spareFeedback_.back().Get();
+    spareFeedback_.pop_back();
+    if (spare && spare->transform().Parent() == &parent) {
+      spare->SetActive(true);
+      return *spare;
+    }
+  }
+  return world().Instantiate(*StateTextFeedbackPrefab, &parent);
 }
 
 void PlayerController::OnDisable() {
@@ -216,7 +239,7 @@ void PlayerController::ChangeBarState(bool onStart) {
         *bar, [bar] { return bar->color; }, [bar](engine::Color c) { bar->color = c; },
         StateBarFillColors[s], 0.4f);
   if (!onStart && caption && StateTextFeedbackPrefab) {
-    engine::Object& made = world().Instantiate(*StateTextFeedbackPrefab, &caption->transform());
+    engine::Object& made = TakeFeedback(caption->transform());
     made.transform().Position(caption->transform().Position());
     if (auto* feedback = made.GetComponent<StateTextFeedback>())
       feedback->ShowFeedback(s < StateTexts.size() ? StateTexts[s] : std::string(),

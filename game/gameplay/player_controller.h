@@ -86,11 +86,17 @@ class PlayerController : public engine::Component {
   PlayerCharacter* CurrentCharacter() const;
   float Clamp(float x) const;
   void Evolve();
+  // Floating captions made with the level, inactive, one per stage: an evolution mid-run then
+  // shows one of them instead of building a new one (which would allocate). More evolutions
+  // than that build new ones.
+  void PrepareFeedback();
+  engine::Object& TakeFeedback(engine::Transform& parent);
 
   static inline engine::Ref<PlayerController> _instance;
   int _currentCharacterTypeCode = 0;
   engine::Vec3 _playerLastPosition{0.0f};
   bool subscribed_ = false;
+  std::vector<engine::Ref<engine::Object>> spareFeedback_;
 };
 
 }  // namespace game

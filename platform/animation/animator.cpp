@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/ui/rect_transform.h"
 
@@ -25,34 +26,50 @@ const char* Animator::StateName(State state) {
   return "Idle";
 }
 
+Animator::Animator() {
+  // Room for the usual few, so that a character set walking mid-level allocates nothing.
+  bools_.reserve(kParameters);
+  triggers_.reserve(kParameters);
+}
+
+bool& Animator::Slot(Parameters& list, std::string_view name) {
+  for (auto& [key, value] : list)
+    if (key == name) return value;
+  return list.emplace_back(std::string(name), false).second;
+}
+
+bool Animator::Read(const Parameters& list, std::string_view name) {
+  for (const auto& [key, value] : list)
+    if (key == name) return value;
+  return false;
+}
+
 void Animator::SetBool(const std::string& name, bool value) {
-  bools_[name] = value;
+  Slot(bools_, name) = value;
   Evaluate();
 }
 
 bool Animator::GetBool(const std::string& name) const {
-  auto it = bools_.find(name);
-  return it != bools_.end() && it->second;
+  return Read(bools_, name);
 }
 
 void Animator::SetTrigger(const std::string& name) {
-  triggers_[name] = true;
+  Slot(triggers_, name) = true;
   Evaluate();
 }
 
 void Animator::ResetTrigger(const std::string& name) {
-  triggers_[name] = false;
+  Slot(triggers_, name) = false;
 }
 
 bool Animator::TriggerSet(const std::string& name) const {
-  auto it = triggers_.find(name);
-  return it != triggers_.end() && it->second;
+  return Read(triggers_, name);
 }
 
 void Animator::Evaluate() {
   State next = state_;
   if (TriggerSet("Win")) {
-    triggers_["Win"] = false;
+    Slot(triggers_, "Win") = false;
     next = State::Win;
   } else if (state_ != State::Win) {
     next = GetBool("Walk") ? State::Walk : State::Idle;
@@ -78,23 +95,24 @@ void Animator::OnDisable() {
   if (auto* animation = world().FindService<Animation>()) animation->Stop(*this);
 }
 
+namespace {
+
+// Parts may sit at any depth below the animator; nearer ones first. Recursive, not with a list
+// of its own: an animator starts mid-level (a character knocked over), where nothing allocates.
+Transform* FindBelow(const Transform& at, std::string_view name) {
+  for (Transform* child : at.Children())
+    if (child->object().Name() == name) return child;
+  for (Transform* child : at.Children())
+    if (Transform* found = FindBelow(*child, name)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
 void Animator::FindParts() {
   partsFound_ = true;
   for (size_t i = 0; i < parts_.size(); ++i) {
-    Transform* t = nullptr;
-    // Parts may sit at any depth below the animator.
-    std::vector<Transform*> open{&transform()};
-    while (!open.empty() && !t) {
-      Transform* at = open.back();
-      open.pop_back();
-      for (Transform* child : at->Children()) {
-        if (child->object().Name() == kPartNames[i]) {
-          t = child;
-          break;
-        }
-        open.push_back(child);
-      }
-    }
+    Transform* t = FindBelow(transform(), kPartNames[i]);
     if (!t) continue;
     parts_[i] = {&t->object(), t->LocalPosition(), t->LocalRotation()};
   }

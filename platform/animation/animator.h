@@ -13,8 +13,10 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/core/ref.h"
 #include "platform/core/world.h"
@@ -31,6 +33,8 @@ class Animator : public Component {
   Clip clip = Clip::Character;
   float swingAmplitude = 360.0f;
   float swingPeriod = 2.0f;
+
+  Animator();
 
   void SetBool(const std::string& name, bool value);
   bool GetBool(const std::string& name) const;
@@ -65,8 +69,13 @@ class Animator : public Component {
   float time_ = 0;
   bool partsFound_ = false;
   std::array<Part, 6> parts_;
-  std::map<std::string, bool, std::less<>> bools_;
-  std::map<std::string, bool, std::less<>> triggers_;
+  // Named values, few enough to look up in order.
+  using Parameters = std::vector<std::pair<std::string, bool>>;
+  static constexpr size_t kParameters = 4;
+  static bool& Slot(Parameters& list, std::string_view name);
+  static bool Read(const Parameters& list, std::string_view name);
+  Parameters bools_;
+  Parameters triggers_;
 };
 
 // Advances every animator in a moving state once a frame, in game time.

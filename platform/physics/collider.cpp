@@ -32,20 +32,22 @@ void Collider::OnDisable() {
   PhysicsWorld::Of(world()).Leave(*this);
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::MakeShape(const Vec3& scale) const {
+btCollisionShape& BoxCollider::MakeShape(const Vec3& scale, physics_detail::ShapeSlot& slot) const {
   const Vec3 half = glm::abs(size * scale) * 0.5f;
-  auto box = std::make_unique<btBoxShape>(physics_detail::ToBt(half));
+  auto& box = slot.Make<btBoxShape>(physics_detail::ToBt(half));
   // Bullet keeps the margin inside the box: a box thinner than it would turn inside out.
   const float thinnest = std::min({half.x, half.y, half.z});
-  if (thinnest < box->getMargin()) box->setMargin(thinnest);
+  if (thinnest < box.getMargin()) box.setMargin(thinnest);
   return box;
 }
 
-std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(const Vec3& scale) const {
-  return std::make_unique<btSphereShape>(radius * LargestAxis(glm::abs(scale)));
+btCollisionShape& SphereCollider::MakeShape(const Vec3& scale,
+                                            physics_detail::ShapeSlot& slot) const {
+  return slot.Make<btSphereShape>(radius * LargestAxis(glm::abs(scale)));
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const Vec3& scale) const {
+btCollisionShape& CapsuleCollider::MakeShape(const Vec3& scale,
+                                             physics_detail::ShapeSlot& slot) const {
   const int axis = std::clamp(direction, 0, 2);
   const Vec3 s = glm::abs(scale);
   const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
@@ -54,11 +56,11 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const Vec3& scale) 
   const float straight = std::max(0.0f, height * s[axis] - 2 * r);
   switch (axis) {
     case 0:
-      return std::make_unique<btCapsuleShapeX>(r, straight);
+      return slot.Make<btCapsuleShapeX>(r, straight);
     case 2:
-      return std::make_unique<btCapsuleShapeZ>(r, straight);
+      return slot.Make<btCapsuleShapeZ>(r, straight);
     default:
-      return std::make_unique<btCapsuleShape>(r, straight);
+      return slot.Make<btCapsuleShape>(r, straight);
   }
 }
 

@@ -40,6 +40,7 @@ class Rigidbody;
 namespace physics_detail {
 class Simulation;
 struct ColliderState;
+class ShapeSlot;
 }  // namespace physics_detail
 
 // One side's view of a collision that began: the other object, as of the end of the step.
@@ -71,8 +72,9 @@ class Collider : public Component {
 
  private:
   friend class physics_detail::Simulation;
-  // The shape at this scale (the object's lossy scale), centred on the origin.
-  virtual std::unique_ptr<btCollisionShape> MakeShape(const Vec3& scale) const = 0;
+  // Builds the shape at this scale (the object's lossy scale), centred on the origin, in the
+  // slot.
+  virtual btCollisionShape& MakeShape(const Vec3& scale, physics_detail::ShapeSlot& slot) const = 0;
 
   std::unique_ptr<physics_detail::ColliderState> state_;
 };
@@ -83,7 +85,7 @@ class BoxCollider : public Collider {
   Vec3 size{1.0f};
 
  private:
-  std::unique_ptr<btCollisionShape> MakeShape(const Vec3& scale) const override;
+  btCollisionShape& MakeShape(const Vec3& scale, physics_detail::ShapeSlot& slot) const override;
 };
 
 class SphereCollider : public Collider {
@@ -92,7 +94,7 @@ class SphereCollider : public Collider {
   float radius = 0.5f;
 
  private:
-  std::unique_ptr<btCollisionShape> MakeShape(const Vec3& scale) const override;
+  btCollisionShape& MakeShape(const Vec3& scale, physics_detail::ShapeSlot& slot) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -104,7 +106,7 @@ class CapsuleCollider : public Collider {
   int direction = 1;
 
  private:
-  std::unique_ptr<btCollisionShape> MakeShape(const Vec3& scale) const override;
+  btCollisionShape& MakeShape(const Vec3& scale, physics_detail::ShapeSlot& slot) const override;
 };
 
 }  // namespace engine

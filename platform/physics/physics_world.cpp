@@ -22,6 +22,10 @@ void PhysicsWorld::Gravity(const Vec3& gravity) {
   sim_->Gravity(gravity);
 }
 
+int PhysicsWorld::SimulatedObjects() const {
+  return sim_->ObjectsInWorld();
+}
+
 physics_detail::Simulation& PhysicsWorld::Of(World& world) {
   return *world.Service<PhysicsWorld>().sim_;
 }

@@ -27,6 +27,9 @@ class PhysicsWorld : public WorldService {
   // The acceleration every body with useGravity feels; (0, -9.81, 0) unless set.
   Vec3 Gravity() const;
   void Gravity(const Vec3& gravity);
+  // Collision objects Bullet steps now. Small static colliders and sleeping bodies far from
+  // anything that moves are parked outside it, so this stays small on a long level.
+  int SimulatedObjects() const;
 
  private:
   friend class Rigidbody;

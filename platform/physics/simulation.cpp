@@ -1,6 +1,7 @@
 #include "platform/physics/simulation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,6 +29,51 @@ enum Owner : int { kBodyOwner = 1, kColliderOwner = 2 };
 constexpr size_t kReserve = 256;
 // Entries from this many on (a level loading) are worth putting Bullet's arrays in order for.
 constexpr size_t kBulkEntry = 64;
+
+// Dormancy: a grid of cells this wide, hashed into this many buckets, for things that reach at
+// most this far from their centre (bigger ones, a ground say, stay in the world: they are few).
+constexpr btScalar kCell = 4;
+constexpr size_t kBuckets = 4096;
+constexpr btScalar kDormantReach = 2;
+// A moving thing brings back what is dormant within this margin of it, plus where its velocity
+// takes it in this many seconds (up to a limit).
+constexpr btScalar kNearMargin = 0.5;
+constexpr btScalar kLookAheadSeconds = 0.1;
+constexpr btScalar kMaxMargin = 8;
+// Steps with nothing moving near before a dormant thing in the world is parked again.
+constexpr uint32_t kIdleSteps = 30;
+// Steps after a side of a parked thing's old contact woke during which the contact still counts:
+// by then the woken side's own contacts speak for it.
+constexpr uint32_t kHeldGraceSteps = 2;
+
+int CellOf(btScalar v) {
+  return static_cast<int>(std::floor(std::clamp(v / kCell, btScalar(-1e6), btScalar(1e6))));
+}
+
+size_t Bucket(int x, int y, int z) {
+  const uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^
+                     (static_cast<uint32_t>(y) * 19349663u) ^
+                     (static_cast<uint32_t>(z) * 83492791u);
+  return h & (kBuckets - 1);
+}
+
+// The bounds of a body at a pose, its triggers included.
+void BodyBounds(const BodyState& b, const btTransform& pose, btVector3& min, btVector3& max) {
+  b.rb.getCollisionShape()->getAabb(pose, min, max);
+  for (const ColliderState* t : b.triggers) {
+    btVector3 tMin, tMax;
+    t->shape->getAabb(pose * t->local, tMin, tMax);
+    min.setMin(tMin);
+    max.setMax(tMax);
+  }
+}
+
+void Unlink(Dormant& d) {
+  *d.link = d.next;
+  if (d.next) d.next->link = d.link;
+  d.next = nullptr;
+  d.link = nullptr;
+}
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
@@ -78,25 +124,25 @@ btTransform TakeMove(BodyState& b) {
   return PoseOf(t);
 }
 
-std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& j, btRigidBody& a, btRigidBody& b,
-                                                  const btTransform& frameA,
-                                                  const btTransform& frameB) {
+btTypedConstraint& MakeConstraint(ConstraintSlot& slot, const Joint& j, btRigidBody& a,
+                                  btRigidBody& b, const btTransform& frameA,
+                                  const btTransform& frameB) {
   switch (j.type) {
     case JointType::Hinge: {
-      auto hinge = std::make_unique<btHingeConstraint>(a, b, frameA, frameB);
-      hinge->setLimit(btRadians(j.lowerAngle), btRadians(j.upperAngle));
+      auto& hinge = slot.Make<btHingeConstraint>(a, b, frameA, frameB);
+      hinge.setLimit(btRadians(j.lowerAngle), btRadians(j.upperAngle));
       return hinge;
     }
     case JointType::ConeTwist: {
-      auto cone = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
+      auto& cone = slot.Make<btConeTwistConstraint>(a, b, frameA, frameB);
       const btScalar swing = btRadians(j.swingAngle);
-      cone->setLimit(swing, swing, btRadians(j.twistAngle));
+      cone.setLimit(swing, swing, btRadians(j.twistAngle));
       return cone;
     }
     case JointType::Fixed:
       break;
   }
-  return std::make_unique<btFixedConstraint>(a, b, frameA, frameB);
+  return slot.Make<btFixedConstraint>(a, b, frameA, frameB);
 }
 
 }  // namespace
@@ -110,6 +156,11 @@ void MotionState::setWorldTransform(const btTransform&) {
 }
 
 BodyState::BodyState(Rigidbody& r) : component(r), motion(*this), rb(0, &motion, nullptr) {
+  dormant.body = this;
+  // Room for a usual body (a ragdoll's muscle: a collider and a joint or two), so that a body
+  // joining mid-level allocates nothing.
+  solids.reserve(2);
+  joints.reserve(2);
   rb.setUserPointer(this);
   rb.setUserIndex(kBodyOwner);
 }
@@ -136,7 +187,7 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 
 // ---------------------------------------------------------------- world
 
-Simulation::Simulation() {
+Simulation::Simulation() : buckets_(kBuckets, nullptr) {
   broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
   world_.setGravity(btVector3(0, btScalar(-9.81), 0));
   // Sleeping and static objects keep their bounds; only active ones need new ones each step.
@@ -145,6 +196,16 @@ Simulation::Simulation() {
   previous_.reserve(kReserve);
   fresh_.reserve(kReserve);
   awake_.reserve(kReserve);
+  unparked_.reserve(kReserve);
+  held_.reserve(kReserve);
+  // The queues too: a body joining or moving mid-level then allocates nothing.
+  entering_.reserve(kReserve);
+  colliderQueue_.reserve(kReserve);
+  bodyQueue_.reserve(kReserve);
+  jointQueue_.reserve(kReserve);
+  moves_.reserve(kReserve);
+  kinematic_.reserve(kReserve);
+  members_.reserve(kReserve);
 }
 
 Simulation::~Simulation() = default;
@@ -162,14 +223,17 @@ void Simulation::Gravity(const Vec3& gravity) {
 }
 
 void Simulation::Step(float seconds) {
+  ++step_;
   RescaleKinematic();
   Flush();
   ApplyMoves();
   DriveKinematic();
+  WakeNearMovers();
   for (BodyState* b : awake_) b->velocityBefore = b->rb.getLinearVelocity();
   world_.stepSimulation(seconds, 0);
   WriteBack();
   FindNewContacts();
+  ParkIdle();
   for (const Contact& c : fresh_) Deliver(c);
   fresh_.clear();
 }
@@ -232,6 +296,7 @@ void Simulation::QueueJoint(Joint& j) {
 
 void Simulation::NoteAwake(BodyState& b) {
   if (b.awake || b.kinematic || !b.sim) return;
+  Rouse(b.dormant);
   b.awake = true;
   awake_.push_back(&b);
   awakeSorted_ = false;
@@ -359,10 +424,13 @@ void Simulation::Join(BodyState& b) {
   // Before it enters: entering keeps DISABLE_DEACTIVATION but sends other mass-0 bodies to sleep.
   b.rb.forceActivationState(b.kinematic ? DISABLE_DEACTIVATION
                                         : (asleep ? ISLAND_SLEEPING : ACTIVE_TAG));
-  Insert(&b.rb, b.kinematic ? kKinematic : kDynamic, b.kinematic ? kKinematicMask : kDynamicMask);
   b.sim = this;
   b.joinedOnce = true;
-  for (ColliderState* t : b.triggers) AddTrigger(b, *t);
+  for (ColliderState* t : b.triggers) MakeTrigger(b, *t);
+  if (!asleep || !b.joints.empty() || !MakeDormant(b.dormant, false)) {
+    Insert(&b.rb, b.kinematic ? kKinematic : kDynamic, b.kinematic ? kKinematicMask : kDynamicMask);
+    for (ColliderState* t : b.triggers) Insert(t->object.get(), kTrigger, kTriggerMask);
+  }
   if (b.kinematic)
     kinematic_.push_back(&b);
   else if (!asleep)
@@ -372,6 +440,7 @@ void Simulation::Join(BodyState& b) {
 
 void Simulation::TakeOut(BodyState& b) {
   if (!b.sim) return;
+  Forget(b.dormant);
   for (Joint* j : b.joints) RemoveConstraint(*j->state_);
   for (ColliderState* t : b.triggers) Remove(t->object.get());
   Remove(&b.rb);
@@ -387,6 +456,7 @@ void Simulation::Detach(ColliderState& c) {
   c.id = 0;
   BodyState* b = c.body;
   if (!b) {
+    Forget(c.dormant);
     Remove(c.object.get());
     return;
   }
@@ -415,7 +485,7 @@ void Simulation::Adopt(BodyState& b, ColliderState& c) {
 void Simulation::EnterStatic(ColliderState& c) {
   const Collider& collider = c.component;
   const Transform& t = collider.transform();
-  c.shape = collider.MakeShape(t.LossyScale());
+  collider.MakeShape(t.LossyScale(), c.shape);
   c.trigger = collider.isTrigger;
   c.object = std::make_unique<btCollisionObject>();
   c.object->setCollisionShape(c.shape.get());
@@ -427,11 +497,12 @@ void Simulation::EnterStatic(ColliderState& c) {
   c.object->setUserIndex(kColliderOwner);
   // Asleep: Bullet neither refreshes its bounds nor tests it against other sleeping things.
   c.object->forceActivationState(ISLAND_SLEEPING);
-  Insert(c.object.get(), c.trigger ? kTrigger : kStatic, c.trigger ? kTriggerMask : kStaticMask);
+  if (!MakeDormant(c.dormant, false))
+    Insert(c.object.get(), c.trigger ? kTrigger : kStatic, c.trigger ? kTriggerMask : kStaticMask);
   c.id = ++nextId_;
 }
 
-void Simulation::AddTrigger(BodyState& b, ColliderState& t) {
+void Simulation::MakeTrigger(BodyState& b, ColliderState& t) {
   t.object = std::make_unique<btCollisionObject>();
   t.object->setCollisionShape(t.shape.get());
   t.object->setWorldTransform(b.rb.getWorldTransform() * t.local);
@@ -440,7 +511,6 @@ void Simulation::AddTrigger(BodyState& b, ColliderState& t) {
   t.object->setUserPointer(&t);
   t.object->setUserIndex(kColliderOwner);
   t.object->forceActivationState(b.rb.isActive() ? ACTIVE_TAG : ISLAND_SLEEPING);
-  Insert(t.object.get(), kTrigger, kTriggerMask);
 }
 
 btVector3 Simulation::BuildShape(BodyState& b, const btTransform& objectPose, btScalar mass) {
@@ -449,7 +519,7 @@ btVector3 Simulation::BuildShape(BodyState& b, const btTransform& objectPose, bt
     for (ColliderState* m : *list) {
       const Collider& c = m->component;
       const Transform& t = c.transform();
-      m->shape = c.MakeShape(t.LossyScale());
+      c.MakeShape(t.LossyScale(), m->shape);
       m->local = toObject * btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(c.center)));
     }
   b.rb.setCollisionShape(nullptr);
@@ -566,6 +636,7 @@ void Simulation::WriteBack() {
       t->object->forceActivationState(ISLAND_SLEEPING);
       world_.updateSingleAabb(t->object.get());
     }
+    if (b->joints.empty()) MakeDormant(b->dormant, true);
   }
   std::erase_if(awake_, [](const BodyState* b) { return !b->awake; });
 }
@@ -605,9 +676,28 @@ void Simulation::FindNewContacts() {
   auto last = previous_.begin();
   for (const Touch& t : touching_) {
     while (last != previous_.end() && last->key < t.key) ++last;
-    if (last == previous_.end() || last->key != t.key) fresh_.push_back(Describe(t));
+    if ((last == previous_.end() || last->key != t.key) && !HeldAt(t.key))
+      fresh_.push_back(Describe(t));
   }
   std::swap(touching_, previous_);
+  std::erase_if(held_, [this](Held& h) {
+    if (StillHeld(h.a, h.idA) && StillHeld(h.b, h.idB)) return false;
+    if (!h.ended) h.ended = step_;
+    return step_ - h.ended >= kHeldGraceSteps;
+  });
+}
+
+bool Simulation::StillHeld(const Ref<Collider>& side, uint32_t id) {
+  const Collider* c = side.Get();
+  if (!c || c->state_->id != id) return false;
+  const BodyState* body = c->state_->body;
+  return !body || body->dormant.link;
+}
+
+bool Simulation::HeldAt(uint64_t key) const {
+  const auto at = std::lower_bound(held_.begin(), held_.end(), key,
+                                   [](const Held& h, uint64_t k) { return h.key < k; });
+  return at != held_.end() && at->key == key;
 }
 
 Simulation::Contact Simulation::Describe(const Touch& t) const {
@@ -680,6 +770,175 @@ bool Simulation::TellObject(Object& o, const Contact& c, const Send& send) {
   return true;
 }
 
+// ---------------------------------------------------------------- dormancy
+
+bool Simulation::MakeDormant(Dormant& d, bool inWorld) {
+  btVector3 min, max;
+  if (const ColliderState* c = d.collider)
+    c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), min, max);
+  else
+    BodyBounds(*d.body, d.body->rb.getWorldTransform(), min, max);
+  const btVector3 reach = (max - min) * btScalar(0.5);
+  // Also keeps out bounds that are not numbers.
+  if (!(reach.x() <= kDormantReach && reach.y() <= kDormantReach && reach.z() <= kDormantReach))
+    return false;
+  d.min = min;
+  d.max = max;
+  const btVector3 centre = (min + max) * btScalar(0.5);
+  Dormant*& head = buckets_[Bucket(CellOf(centre.x()), CellOf(centre.y()), CellOf(centre.z()))];
+  d.next = head;
+  if (head) head->link = &d.next;
+  head = &d;
+  d.link = &head;
+  if (dormantCount_++ == 0) {
+    dormantMin_ = min;
+    dormantMax_ = max;
+  } else {
+    dormantMin_.setMin(min);
+    dormantMax_.setMax(max);
+  }
+  d.nearStep = step_;
+  d.parked = !inWorld;
+  if (inWorld) unparked_.push_back(&d);
+  return true;
+}
+
+void Simulation::Rouse(Dormant& d) {
+  if (!d.link) return;
+  if (d.parked) Unpark(d);
+  Unlink(d);
+  --dormantCount_;
+  std::erase(unparked_, &d);
+}
+
+void Simulation::Forget(Dormant& d) {
+  if (d.link) {
+    Unlink(d);
+    --dormantCount_;
+    if (!d.parked) std::erase(unparked_, &d);
+    d.parked = false;
+  }
+}
+
+void Simulation::Hold(const Dormant& d) {
+  const auto hold = [&](uint32_t id) {
+    for (const Touch& t : previous_) {
+      if (static_cast<uint32_t>(t.key) != id && static_cast<uint32_t>(t.key >> 32) != id) continue;
+      const btManifoldPoint& p = t.manifold->getContactPoint(t.point);
+      ColliderState* a = ColliderOf(t.manifold->getBody0(), p.m_index0);
+      ColliderState* b = ColliderOf(t.manifold->getBody1(), p.m_index1);
+      held_.push_back({t.key, &a->component, &b->component, a->id, b->id, 0});
+    }
+  };
+  if (const ColliderState* c = d.collider) {
+    hold(c->id);
+    return;
+  }
+  for (auto* list : {&d.body->solids, &d.body->triggers})
+    for (const ColliderState* m : *list) hold(m->id);
+}
+
+void Simulation::Park(Dormant& d) {
+  d.parked = true;
+  if (ColliderState* c = d.collider) {
+    Remove(c->object.get());
+    return;
+  }
+  BodyState& b = *d.body;
+  for (ColliderState* t : b.triggers) Remove(t->object.get());
+  Remove(&b.rb);
+}
+
+void Simulation::Unpark(Dormant& d) {
+  d.parked = false;
+  d.nearStep = step_;
+  unparked_.push_back(&d);
+  if (ColliderState* c = d.collider) {
+    world_.addCollisionObject(c->object.get(), c->trigger ? kTrigger : kStatic,
+                              c->trigger ? kTriggerMask : kStaticMask);
+    return;
+  }
+  BodyState& b = *d.body;
+  // Takes the world's gravity of now, should it have changed while parked.
+  world_.addRigidBody(&b.rb, kDynamic, kDynamicMask);
+  for (ColliderState* t : b.triggers)
+    world_.addCollisionObject(t->object.get(), kTrigger, kTriggerMask);
+}
+
+void Simulation::WakeNearMovers() {
+  if (dormantCount_ == 0) return;
+  const auto margin = [](const BodyState& b) {
+    return std::min(kMaxMargin,
+                    kNearMargin + b.rb.getLinearVelocity().length() * kLookAheadSeconds);
+  };
+  btVector3 min, max;
+  for (BodyState* b : awake_) {
+    BodyBounds(*b, b->rb.getWorldTransform(), min, max);
+    WakeNear(min, max, margin(*b));
+  }
+  for (BodyState* b : kinematic_) {
+    // From where it is to where it goes this step.
+    btVector3 toMin, toMax;
+    BodyBounds(*b, b->rb.getWorldTransform(), min, max);
+    BodyBounds(*b, b->motion.target, toMin, toMax);
+    min.setMin(toMin);
+    max.setMax(toMax);
+    WakeNear(min, max, margin(*b));
+  }
+}
+
+void Simulation::WakeNear(btVector3 min, btVector3 max, btScalar margin) {
+  const btVector3 grow(margin, margin, margin);
+  min -= grow;
+  max += grow;
+  // A dormant thing that overlaps the box has its centre within reach of it, and inside the
+  // bounds of all that went dormant.
+  const btVector3 reach(kDormantReach, kDormantReach, kDormantReach);
+  btVector3 lo = min - reach;
+  btVector3 hi = max + reach;
+  lo.setMax(dormantMin_);
+  hi.setMin(dormantMax_);
+  if (lo.x() > hi.x() || lo.y() > hi.y() || lo.z() > hi.z()) return;
+  const auto visit = [&](Dormant* d) {
+    for (; d; d = d->next) {
+      if (d->min.x() > max.x() || d->max.x() < min.x() || d->min.y() > max.y() ||
+          d->max.y() < min.y() || d->min.z() > max.z() || d->max.z() < min.z())
+        continue;
+      d->nearStep = step_;
+      if (d->parked) Unpark(*d);
+    }
+  };
+  const int x0 = CellOf(lo.x()), x1 = CellOf(hi.x());
+  const int y0 = CellOf(lo.y()), y1 = CellOf(hi.y());
+  const int z0 = CellOf(lo.z()), z1 = CellOf(hi.z());
+  const double cells = double(x1 - x0 + 1) * double(y1 - y0 + 1) * double(z1 - z0 + 1);
+  if (cells >= double(kBuckets)) {
+    for (Dormant* head : buckets_) visit(head);
+    return;
+  }
+  for (int x = x0; x <= x1; ++x)
+    for (int y = y0; y <= y1; ++y)
+      for (int z = z0; z <= z1; ++z) visit(buckets_[Bucket(x, y, z)]);
+}
+
+void Simulation::ParkIdle() {
+  const auto idle = [this](const Dormant& d) { return step_ - d.nearStep > kIdleSteps; };
+  // All contacts first: taking an object out of the world frees its contact manifolds.
+  const size_t heldBefore = held_.size();
+  for (const Dormant* d : unparked_)
+    if (idle(*d)) Hold(*d);
+  for (size_t i = unparked_.size(); i-- > 0;) {
+    Dormant& d = *unparked_[i];
+    if (!idle(d)) continue;
+    Park(d);
+    unparked_[i] = unparked_.back();
+    unparked_.pop_back();
+  }
+  if (held_.size() != heldBefore)
+    std::sort(held_.begin(), held_.end(),
+              [](const Held& x, const Held& y) { return x.key < y.key; });
+}
+
 // ---------------------------------------------------------------- joints
 
 void Simulation::FormJoint(Joint& j) {
@@ -705,7 +964,10 @@ void Simulation::FormJoint(Joint& j) {
   }
   BodyState& a = *own->state_;
   BodyState* b = other ? other->state_.get() : nullptr;
-  if (!a.sim || (b && !b->sim)) return;              // forms when both bodies are in
+  if (!a.sim || (b && !b->sim)) return;  // forms when both bodies are in
+  // Bodies with joints are never dormant: the constraint needs them in the world.
+  Rouse(a.dormant);
+  if (b) Rouse(b->dormant);
   if (s.framesKnown && s.toWorld != !other) return;  // its connected body is gone
   if (!s.framesKnown) {
     const btTransform ownPose = PoseOf(own->transform());
@@ -720,9 +982,8 @@ void Simulation::FormJoint(Joint& j) {
     s.toWorld = !other;
     s.framesKnown = true;
   }
-  s.constraint = MakeConstraint(j, a.rb, b ? b->rb : btTypedConstraint::getFixedBody(),
-                                a.offsetInverse * s.frameOwn,
-                                b ? b->offsetInverse * s.frameOther : s.frameOther);
+  MakeConstraint(s.constraint, j, a.rb, b ? b->rb : btTypedConstraint::getFixedBody(),
+                 a.offsetInverse * s.frameOwn, b ? b->offsetInverse * s.frameOther : s.frameOther);
   world_.addConstraint(s.constraint.get(), !j.enableCollision);
   s.inWorld = true;
 }

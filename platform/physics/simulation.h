@@ -2,15 +2,23 @@
 // physics component. Game code never includes this header.
 //
 // Cost model: per step, the work here is proportional to the awake bodies, the kinematic
-// bodies and the contact manifolds Bullet keeps; sleeping bodies, static colliders and their
-// triggers are not walked. Components that enter wait in queues for the next step (so their
-// objects' poses and tree are complete by then); components that leave are taken out at once.
+// bodies and the contact manifolds Bullet keeps. Bullet itself walks every object it holds at
+// every step, so small static colliders and sleeping bodies without joints (with their triggers)
+// are dormant: while nothing that moves comes near, they are parked out of Bullet's world in a
+// grid of their own, and come back, as they were, when something does. Components that enter
+// wait in queues for the next step (so their objects' poses and tree are complete by then);
+// components that leave are taken out at once.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/ref.h"
@@ -45,6 +53,42 @@ inline Quat ToQuat(const btQuaternion& q) {
 // The world pose of a transform, without its scale.
 btTransform PoseOf(const Transform& t);
 
+// Room for one object of any of the given kinds, built in place: a body that joins mid-level
+// (a character knocked over) builds its shapes and joints without allocating.
+template <class Base, class... Kinds>
+class InPlace {
+ public:
+  InPlace() = default;
+  InPlace(const InPlace&) = delete;
+  InPlace& operator=(const InPlace&) = delete;
+  ~InPlace() { Reset(); }
+
+  template <class T, class... Args>
+  T& Make(Args&&... args) {
+    static_assert((std::is_same_v<T, Kinds> || ...) && alignof(T) <= 16);
+    Reset();
+    T* made = ::new (static_cast<void*>(bytes_)) T(std::forward<Args>(args)...);
+    object_ = made;
+    return *made;
+  }
+  void Reset() {
+    if (object_) object_->~Base();
+    object_ = nullptr;
+  }
+  Base* get() const { return object_; }
+  Base* operator->() const { return object_; }
+  Base& operator*() const { return *object_; }
+
+ private:
+  alignas(16) std::byte bytes_[std::max({sizeof(Kinds)...})];
+  Base* object_ = nullptr;
+};
+
+class ShapeSlot : public InPlace<btCollisionShape, btBoxShape, btSphereShape, btCapsuleShape,
+                                 btCapsuleShapeX, btCapsuleShapeZ> {};
+using ConstraintSlot =
+    InPlace<btTypedConstraint, btHingeConstraint, btConeTwistConstraint, btFixedConstraint>;
+
 // Bullet asks a kinematic body's motion state where to go, and tells a dynamic body's one when
 // it moved: that is how the simulation learns which bodies are awake without walking them all.
 class MotionState : public btMotionState {
@@ -59,11 +103,30 @@ class MotionState : public btMotionState {
   BodyState& owner_;
 };
 
+struct ColliderState;
+
+// The grid entry of a dormant static collider or sleeping body.
+struct Dormant {
+  // Exactly one of the two owns it.
+  ColliderState* collider = nullptr;
+  BodyState* body = nullptr;
+  // Its bounds as it went dormant, triggers included.
+  btVector3 min{0, 0, 0};
+  btVector3 max{0, 0, 0};
+  // The grid bucket's list; link is null while not dormant.
+  Dormant* next = nullptr;
+  Dormant** link = nullptr;
+  // The last step at which something moving was near.
+  uint32_t nearStep = 0;
+  // Out of Bullet's world.
+  bool parked = false;
+};
+
 struct ColliderState {
-  explicit ColliderState(Collider& c) : component(c) {}
+  explicit ColliderState(Collider& c) : component(c) { dormant.collider = this; }
 
   Collider& component;
-  std::unique_ptr<btCollisionShape> shape;
+  ShapeSlot shape;
   // The collision object of a static collider or of a trigger; a body's solid colliders are
   // shapes of the body's own object instead.
   std::unique_ptr<btCollisionObject> object;
@@ -76,6 +139,8 @@ struct ColliderState {
   uint32_t id = 0;
   // isTrigger as it entered.
   bool trigger = false;
+  // Used while it is static.
+  Dormant dormant;
 };
 
 struct BodyState {
@@ -109,10 +174,11 @@ struct BodyState {
   bool joinedOnce = false;
   // Parents write their pose before their children, so children land where they should.
   int depth = 0;
+  Dormant dormant;
 };
 
 struct JointState {
-  std::unique_ptr<btTypedConstraint> constraint;
+  ConstraintSlot constraint;
   // The bodies the joint is listed with.
   Ref<Rigidbody> own;
   Ref<Rigidbody> other;
@@ -165,6 +231,8 @@ class Simulation {
   void Rejoin(BodyState& body);
   void NoteAwake(BodyState& body);
   void NoteMove(BodyState& body);
+  // Objects in Bullet's world; the parked ones are not among them.
+  int ObjectsInWorld() const { return world_.getNumCollisionObjects(); }
 
  private:
   struct Touch {
@@ -175,6 +243,15 @@ class Simulation {
   struct Entering {
     btCollisionObject* object;
     int group, mask;
+  };
+  // A contact of a parked thing as it was parked: it still counts as touching, so that
+  // the contact does not begin again when the thing comes back.
+  // It lasts while each side is still there and either static or a dormant body.
+  struct Held {
+    uint64_t key;
+    Ref<Collider> a, b;
+    uint32_t idA, idB;
+    uint32_t ended;  // the step at which that stopped, or 0
   };
   struct Contact {
     Ref<Collider> a, b;
@@ -190,6 +267,7 @@ class Simulation {
   void Insert(btCollisionObject* object, int group, int mask);
   void Remove(btCollisionObject* object);
   void InsertEntering();
+  void AddToWorld(BodyState& b);
   void Join(BodyState& b);
   void TakeOut(BodyState& b);
   void Queue(BodyState& b);
@@ -197,7 +275,22 @@ class Simulation {
   void Detach(ColliderState& c);
   void Adopt(BodyState& b, ColliderState& c);
   void EnterStatic(ColliderState& c);
-  void AddTrigger(BodyState& b, ColliderState& t);
+  void MakeTrigger(BodyState& b, ColliderState& t);
+  // Dormancy: MakeDormant puts it in the grid (parked, or in the world for now) unless it is
+  // too big to be worth it; Rouse takes it out of the grid and back into the world for good;
+  // Forget takes it out of the grid as it leaves the simulation.
+  bool MakeDormant(Dormant& d, bool inWorld);
+  void Rouse(Dormant& d);
+  void Forget(Dormant& d);
+  // Keeps its contacts as they are, then takes it out of the world.
+  void Hold(const Dormant& d);
+  void Park(Dormant& d);
+  void Unpark(Dormant& d);
+  void WakeNearMovers();
+  void WakeNear(btVector3 min, btVector3 max, btScalar margin);
+  void ParkIdle();
+  bool HeldAt(uint64_t key) const;
+  static bool StillHeld(const Ref<Collider>& side, uint32_t id);
   btVector3 BuildShape(BodyState& b, const btTransform& objectPose, btScalar mass);
   void PlaceTriggers(const BodyState& b, const btTransform& bodyPose);
   void RescaleKinematic();
@@ -244,6 +337,16 @@ class Simulation {
   std::vector<ColliderState*> members_;
   std::vector<btScalar> masses_;
   uint32_t nextId_ = 0;
+  // Dormant things by the cell of their centre, hashed; the bounds of all that went dormant.
+  std::vector<Dormant*> buckets_;
+  size_t dormantCount_ = 0;
+  btVector3 dormantMin_{0, 0, 0};
+  btVector3 dormantMax_{0, 0, 0};
+  // Dormant things now in the world, because something moving is or was near.
+  std::vector<Dormant*> unparked_;
+  // Sorted by key.
+  std::vector<Held> held_;
+  uint32_t step_ = 0;
 };
 
 }  // namespace physics_detail

@@ -55,11 +55,14 @@ void ActiveRagdoll::Mode(RagdollMode mode) {
   const bool simulated = mode != RagdollMode::Disabled;
   if (!simulated) ToPose();
   if (simulated && mode_ == RagdollMode::Disabled) ToPose();
+  auto& service = world().Service<Ragdolls>();
+  // One list for every ragdoll: a knock mid-level allocates nothing.
+  std::vector<Collider*>& colliders = service.scratch_;
   for (auto& muscle : muscles) {
     if (!muscle) continue;
     if (simulated) muscle->SetKinematic(mode == RagdollMode::Kinematic);
     muscle->Enabled(simulated);
-    std::vector<Collider*> colliders;
+    colliders.clear();
     muscle->object().GetComponentsInChildren(colliders, true);
     for (Collider* c : colliders)
       if (c->AttachedRigidbody() == muscle.Get() ||
@@ -67,7 +70,6 @@ void ActiveRagdoll::Mode(RagdollMode mode) {
         c->Enabled(simulated);
   }
   mode_ = mode;
-  auto& service = world().Service<Ragdolls>();
   if (mode == RagdollMode::Active)
     service.Add(*this);
   else
@@ -110,6 +112,8 @@ void ActiveRagdoll::Pull(float dt) {
 }
 
 Ragdolls::Ragdolls(World& world) : world_(world) {
+  active_.reserve(kReserve);
+  scratch_.reserve(kReserve);
   systemId_ = world.AddSystem(SystemPhase::Physics, [this] {
     const float dt = world_.time().FixedDeltaTime();
     for (size_t i = 0; i < active_.size(); ++i)

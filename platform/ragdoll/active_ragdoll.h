@@ -21,6 +21,8 @@
 
 namespace engine {
 
+class Collider;
+
 enum class RagdollMode { Active, Kinematic, Disabled };
 
 class ActiveRagdoll : public Component {
@@ -70,9 +72,13 @@ class Ragdolls : public WorldService {
   size_t ActiveCount() const { return active_.size(); }
 
  private:
+  friend class ActiveRagdoll;
+  static constexpr size_t kReserve = 64;
+
   World& world_;
   int systemId_;
   std::vector<Ref<ActiveRagdoll>> active_;
+  std::vector<Collider*> scratch_;
 };
 
 }  // namespace engine

@@ -48,9 +48,12 @@ struct TweenRecord {
   float elasticity = 1;
   bool snapping = false;
 
-  // Value tweens; without a getter the start value is `from` as given.
-  std::function<Vec4()> get;
-  std::function<void(const Vec4&)> set;
+  // Value tweens, a float or a colour, kept as given so that starting one wraps nothing
+  // (no allocation for small callables); without a getter the start value is `from` as given.
+  std::function<float()> getFloat;
+  std::function<void(float)> setFloat;
+  std::function<engine::Color()> getColor;
+  std::function<void(const engine::Color&)> setColor;
   std::function<void()> onUpdate;
   std::function<void()> onComplete;
 };
@@ -120,7 +123,12 @@ Quat RotationAt(const Record& r, float p) {
 
 void ReadStart(Record& r) {
   if (r.property == Property::Value) {
-    if (r.get) r.from = r.get();
+    if (r.getFloat) {
+      r.from = Vec4(r.getFloat(), 0.0f, 0.0f, 0.0f);
+    } else if (r.getColor) {
+      const engine::Color c = r.getColor();
+      r.from = Vec4(c.r, c.g, c.b, c.a);
+    }
     return;
   }
   const Transform& t = r.object->transform();
@@ -142,7 +150,11 @@ void ReadStart(Record& r) {
 
 void Write(Record& r, float p, bool last) {
   if (r.property == Property::Value) {
-    r.set(Mix(r.from, r.to, p));
+    const Vec4 v = Mix(r.from, r.to, p);
+    if (r.setFloat)
+      r.setFloat(v.x);
+    else
+      r.setColor(engine::Color(v.x, v.y, v.z, v.w));
     return;
   }
   Transform& t = r.object->transform();
@@ -199,7 +211,17 @@ bool Guarded(F&& f) {
 // ---------------------------------------------------------------- runner
 
 TweenRunner::TweenRunner(World& world)
-    : world_(world), systemId_(world.AddSystem(SystemPhase::Tweens, [this] { Advance(); })) {}
+    : world_(world), systemId_(world.AddSystem(SystemPhase::Tweens, [this] { Advance(); })) {
+  // Slots for the tweens a level runs at once, made up front: starting one mid-level then
+  // allocates nothing.
+  slots_.reserve(kSpareSlots);
+  free_.reserve(kSpareSlots);
+  order_.reserve(kSpareSlots);
+  for (uint32_t i = 0; i < kSpareSlots; ++i) {
+    slots_.push_back(std::make_unique<Record>());
+    free_.push_back(kSpareSlots - 1 - i);
+  }
+}
 
 TweenRunner::~TweenRunner() {
   world_.RemoveSystem(systemId_);
@@ -328,8 +350,10 @@ void TweenRunner::Compact() {
     }
     r.target = nullptr;
     r.object = nullptr;
-    r.get = nullptr;
-    r.set = nullptr;
+    r.getFloat = nullptr;
+    r.setFloat = nullptr;
+    r.getColor = nullptr;
+    r.setColor = nullptr;
     r.onUpdate = nullptr;
     r.onComplete = nullptr;
     free_.push_back(slot);
@@ -459,8 +483,8 @@ Tween PunchPosition(Transform& transform, const Vec3& punch, float duration, int
 Tween Float(const Tracked& target, std::function<float()> get, std::function<void(float)> set,
             float to, float duration) {
   Record r;
-  r.get = [get = std::move(get)] { return Vec4(get(), 0.0f, 0.0f, 0.0f); };
-  r.set = [set = std::move(set)](const Vec4& v) { set(v.x); };
+  r.getFloat = std::move(get);
+  r.setFloat = std::move(set);
   r.to = Vec4(to, 0.0f, 0.0f, 0.0f);
   return RunValue(target, std::move(r), duration);
 }
@@ -468,7 +492,7 @@ Tween Float(const Tracked& target, std::function<float()> get, std::function<voi
 Tween Float(const Tracked& target, float from, float to, float duration,
             std::function<void(float)> set) {
   Record r;
-  r.set = [set = std::move(set)](const Vec4& v) { set(v.x); };
+  r.setFloat = std::move(set);
   r.from = Vec4(from, 0.0f, 0.0f, 0.0f);
   r.to = Vec4(to, 0.0f, 0.0f, 0.0f);
   return RunValue(target, std::move(r), duration);
@@ -478,11 +502,8 @@ Tween Color(const Tracked& target, std::function<engine::Color()> get,
             std::function<void(const engine::Color&)> set, const engine::Color& to,
             float duration) {
   Record r;
-  r.get = [get = std::move(get)] {
-    const engine::Color c = get();
-    return Vec4(c.r, c.g, c.b, c.a);
-  };
-  r.set = [set = std::move(set)](const Vec4& v) { set(engine::Color(v.x, v.y, v.z, v.w)); };
+  r.getColor = std::move(get);
+  r.setColor = std::move(set);
   r.to = Vec4(to.r, to.g, to.b, to.a);
   return RunValue(target, std::move(r), duration);
 }

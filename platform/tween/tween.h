@@ -76,6 +76,9 @@ class TweenRunner : public WorldService, public Tracked {
   void Complete(Record& r);
   void Compact();
 
+  // Slots made with the runner: as many tweens as a level runs at once.
+  static constexpr uint32_t kSpareSlots = 64;
+
   World& world_;
   int systemId_;
   // Slots are reused, and a record never moves, so a callback may start tweens while its own

@@ -7,21 +7,30 @@
 
 namespace engine {
 
+RiseAndFade::RiseAndFade() {
+  // Made with the level; started mid-run, it then allocates nothing.
+  found_.reserve(kGraphics);
+  graphics_.reserve(kGraphics);
+  alphas_.reserve(kGraphics);
+}
+
 void RiseAndFade::OnFirstFrame() {
   RectTransform* rect = GetComponent<RectTransform>();
-  const Vec2 start = rect ? rect->anchoredPosition : Vec2(0.0f);
-  std::vector<Ref<Graphic>> graphics;
-  std::vector<Graphic*> found;
-  object().GetComponentsInChildren(found);
-  for (Graphic* g : found) graphics.emplace_back(g);
-  std::vector<float> alphas;
-  for (Graphic* g : found) alphas.push_back(g->color.a);
-  Ref<RectTransform> moved(rect);
+  start_ = rect ? rect->anchoredPosition : Vec2(0.0f);
+  moved_ = rect;
+  found_.clear();
+  object().GetComponentsInChildren(found_);
+  graphics_.clear();
+  alphas_.clear();
+  for (Graphic* g : found_) {
+    graphics_.emplace_back(g);
+    alphas_.push_back(g->color.a);
+  }
   Tweens::Float(*this, 0.0f, 1.0f, duration,
-                [this, moved, start, graphics, alphas](float t) {
-                  if (RectTransform* r = moved.Get()) r->anchoredPosition = start + rise * t;
-                  for (size_t i = 0; i < graphics.size(); ++i)
-                    if (Graphic* g = graphics[i].Get()) g->color.a = alphas[i] * (1.0f - t);
+                [this](float t) {
+                  if (RectTransform* r = moved_.Get()) r->anchoredPosition = start_ + rise * t;
+                  for (size_t i = 0; i < graphics_.size(); ++i)
+                    if (Graphic* g = graphics_[i].Get()) g->color.a = alphas_[i] * (1.0f - t);
                 })
       .SetEase(Ease::OutQuad)
       .OnComplete([this] { onFinished.Invoke(); });

@@ -3,6 +3,9 @@
 // such as destroying the element).
 #pragma once
 
+#include <vector>
+
+#include "platform/ui/graphic.h"
 #include "platform/ui/listener_list.h"
 #include "platform/ui/rect_transform.h"
 
@@ -14,8 +17,18 @@ class RiseAndFade : public Component {
   float duration = 0.8f;
   ListenerList<> onFinished;
 
+  RiseAndFade();
+
  protected:
   void OnFirstFrame() override;
+
+ private:
+  static constexpr size_t kGraphics = 4;
+  Vec2 start_{0.0f};
+  Ref<RectTransform> moved_;
+  std::vector<Graphic*> found_;
+  std::vector<Ref<Graphic>> graphics_;
+  std::vector<float> alphas_;
 };
 
 }  // namespace engine

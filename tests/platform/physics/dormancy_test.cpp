@@ -1,0 +1,95 @@
+// Small static colliders and sleeping bodies far from anything that moves are parked outside
+// Bullet's world; they must behave exactly as if they had stayed in it.
+#include <string>
+
+#include "tests/platform/physics/physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+using engine::Rigidbody;
+using Journal = std::vector<std::string>;
+
+// A track of trigger spheres, alternately static and on sleeping bodies, 3 units apart.
+TEST_F(PhysicsTest, ARunnerMeetsEveryParkedThingOnALongTrackWhileFewAreSimulated) {
+  physics().Gravity({0, 0, 0});
+  constexpr int kPosts = 60;
+  for (int i = 0; i < kPosts; ++i) {
+    engine::Object& post = Make("post", {3.0f * static_cast<float>(i + 1), 0, 0});
+    if (i % 2) {
+      auto& body = post.AddComponent<engine::Rigidbody>();
+      body.startAsleep = true;
+      auto& solid = post.AddComponent<engine::SphereCollider>();
+      solid.radius = 0.1f;
+      solid.center = {0, 2, 0};  // above the runner: only the trigger meets it
+    }
+    Trigger(post, 0.5f);
+    Listen(post);
+  }
+  Rigidbody& runner = Runner({0, 0, 0});
+  Step();
+  const int atStart = physics().SimulatedObjects();
+
+  int most = 0;
+  for (int i = 1; i <= (kPosts * 3 + 3) * 4; ++i) {
+    runner.MovePosition({0.25f * static_cast<float>(i), 0, 0});
+    Step();
+    most = std::max(most, physics().SimulatedObjects());
+  }
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "post met runner"), kPosts);
+  // The runner and what is near it, not the 91 objects of the whole track.
+  EXPECT_LE(atStart, 4);
+  EXPECT_LE(most, 12);
+}
+
+TEST_F(PhysicsTest, AParkedBodyIsHitWhenABallFliesAtItFromAfar) {
+  physics().Gravity({0, 0, 0});
+  Rigidbody& target = Ball("target", {30, 0, 0});
+  target.startAsleep = true;
+  Listen(target.object());
+  Step(40);  // long enough to be parked
+  EXPECT_LE(physics().SimulatedObjects(), 0);
+
+  Rigidbody& ball = Ball("ball", {0, 0, 0});
+  ball.Velocity({20, 0, 0});
+  StepSeconds(2);
+  EXPECT_EQ(journal, Journal{"target hit ball"});
+  EXPECT_GT(target.Position().x, 30.5f);
+  ExpectNear(ball.Velocity() + target.Velocity(), {20, 0, 0}, 0.1f);
+}
+
+TEST_F(PhysicsTest, ABodyAtRestKeepsTouchingWhatItRestsOnWhileParkedAndAfterWaking) {
+  engine::Object& ground = Make("ledge", {0, -0.5f, 0});
+  ground.AddComponent<engine::BoxCollider>().size = {2, 1, 2};  // small: parked too
+  Rigidbody& ball = Ball("ball", {0, 1, 0});
+  Listen(ball.object());
+  StepSeconds(4);
+  ASSERT_TRUE(ball.IsSleeping());
+  EXPECT_EQ(physics().SimulatedObjects(), 0);
+  ASSERT_EQ(journal, Journal{"ball hit ledge"});
+
+  ball.WakeUp();
+  StepSeconds(1);
+  EXPECT_EQ(journal, Journal{"ball hit ledge"});
+  EXPECT_NEAR(ball.Position().y, 0.5f, 0.02f);
+
+  // A push off the ledge and back down onto it is a new meeting.
+  ball.AddForce({0, 4, 0}, engine::ForceMode::VelocityChange);
+  StepSeconds(2);
+  EXPECT_EQ(journal, (Journal{"ball hit ledge", "ball hit ledge"}));
+}
+
+TEST_F(PhysicsTest, AParkedBodyTakesMovesPushesAndTheGravityOfNow) {
+  Rigidbody& ball = Ball("ball", {0, 5, 0});
+  ball.startAsleep = true;
+  Step(40);
+  ASSERT_EQ(physics().SimulatedObjects(), 0);
+  physics().Gravity({0, 0, -10});
+  ball.MovePosition({1, 5, 0});
+  Step();
+  ExpectNear(ball.Position(), {1, 5, -10 * kStep * kStep}, 1e-4f);
+  EXPECT_FALSE(ball.IsSleeping());
+}
+
+}  // namespace
+}  // namespace physics_test
