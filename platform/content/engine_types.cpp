@@ -10,6 +10,7 @@
 #include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ragdoll/active_ragdoll.h"
+#include "platform/render/confetti_burst.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/tween/ease.h"
 #include "platform/ui/button.h"
@@ -211,6 +212,15 @@ void RegisterEngineTypes(Registry& r) {
       .Field("mesh", &MeshRenderer::mesh)
       .Field("color", &MeshRenderer::color)
       .Field("castShadow", &MeshRenderer::castShadow);
+  r.Add<ConfettiBurst>("ConfettiBurst")
+      .Field("count", &ConfettiBurst::count)
+      .Field("speed", &ConfettiBurst::speed)
+      .Field("spread", &ConfettiBurst::spread)
+      .Field("lifetime", &ConfettiBurst::lifetime)
+      .Field("size", &ConfettiBurst::size)
+      .Field("gravity", &ConfettiBurst::gravity)
+      .Field("colors", &ConfettiBurst::colors)
+      .Method("Play", &ConfettiBurst::Play);
 }
 
 }  // namespace engine

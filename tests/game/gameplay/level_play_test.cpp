@@ -11,6 +11,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/content/content_library.h"
 #include "platform/content/engine_types.h"
+#include "platform/render/confetti_burst.h"
 #include "tests/support/game_test.h"
 
 namespace {
@@ -72,6 +73,21 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   }
   EXPECT_EQ(pops, collected);
   EXPECT_EQ(confetti, 2);
+  // And the gate throws its confetti: pieces in the air a second on, all gone once it settles.
+  std::vector<engine::ConfettiBurst*> bursts;
+  world().FindComponents(bursts, true);
+  ASSERT_EQ(bursts.size(), 2u);
+  const auto flying = [&] {
+    int n = 0;
+    for (const auto& o : world().Objects())
+      n +=
+          o->Name() == "ConfettiPiece" && o->ActiveInHierarchy() && o->transform().Position().y > 0;
+    return n;
+  };
+  EXPECT_TRUE(bursts[0]->Playing() && bursts[1]->Playing());
+  EXPECT_GT(flying(), 100);
+  host().RunSeconds(2);
+  EXPECT_EQ(flying(), 0);
   EXPECT_TRUE(Errors().empty()) << Errors().front();
   std::cout << "stage " << runner->Stage() << ", collected " << collected << ", knocked " << knocked
             << ", at z " << runner->transform().Position().z << "\n";
