@@ -453,6 +453,13 @@ std::optional<Json> ContentLibrary::ReadJson(const std::filesystem::path& file,
     if (at != std::string::npos) what = what.substr(at + 12);
     Fault(shown, "", "not valid JSON " + what);
     return std::nullopt;
+  } catch (const Json::exception& e) {
+    // Also refused while parsing: a number too large for a double ("1e999").
+    std::string what = e.what();
+    const size_t at = what.find("] ");
+    if (at != std::string::npos) what = what.substr(at + 2);
+    Fault(shown, "", "not valid JSON: " + what);
+    return std::nullopt;
   }
 }
 

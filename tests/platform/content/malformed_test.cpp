@@ -79,6 +79,10 @@ const Case kCases[] = {
      R"([{"name": "a",)",
      {"scenes/a.json: not valid JSON at line 1, column 27: syntax error while parsing object key - "
       "unexpected '}'; expected string literal"}},
+    // Found by the content fuzzer: the parser throws a different exception for this one.
+    {"a number too large for a double",
+     R"([{"name": "a", "position": [0, 0, 1e999]}])",
+     {"scenes/a.json: not valid JSON: number overflow parsing '1e999'"}},
     {"not a list of objects",
      R"({"name": "a"})",
      {"scenes/a.json: found an object, expected {\"objects\": [...]}"}},
