@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -29,6 +30,20 @@ double Decimal(float v) {
   double d = 0.0;
   std::from_chars(text, written.ptr, d);
   return d;
+}
+
+// OpenAL Soft tries ALSA first, and on a machine without a sound card ALSA's own library prints
+// a screen of errors. Where the kernel lists no card, that backend is left out, unless the
+// player chose the backends (ALSOFT_DRIVERS).
+void SkipAlsaWithoutCards() {
+#ifdef __linux__
+  if (std::getenv("ALSOFT_DRIVERS")) return;
+  std::ifstream cards("/proc/asound/cards");
+  std::string first;
+  if (cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos)
+    return;
+  setenv("ALSOFT_DRIVERS", "-alsa", 0);
+#endif
 }
 
 }  // namespace
@@ -171,6 +186,7 @@ void AudioDevice::Open(AudioOutput output) {
     Log::Info("Audio: null device, sounds are recorded only");
     return;
   }
+  SkipAlsaWithoutCards();
   openal_ = OpenAL::Open(name);
   if (!openal_) {
     Log::Info(name.empty() ? std::string("Audio: no audio device, sounds are recorded only")

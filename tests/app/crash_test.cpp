@@ -127,11 +127,13 @@ Commits RunAndKill(const std::filesystem::path& save, std::chrono::milliseconds 
 }
 
 TEST(CrashTest, AKillNeverLosesACommittedFrameNorCorruptsTheStore) {
+  // RUNNER_CRASH_KILLS for a longer run, RUNNER_CRASH_SEED for other kill moments.
   const char* configured = std::getenv("RUNNER_CRASH_KILLS");
   const int kills = configured ? std::atoi(configured) : 12;
+  const char* seed = std::getenv("RUNNER_CRASH_SEED");
   testing_support::TempDir dir;
   const std::filesystem::path save = dir.path() / "save";
-  std::mt19937 random(20261223);
+  std::mt19937 random(seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 20261223u);
   std::uniform_int_distribution<int> delay(20, 600);
   int lastLevel = 0;
   Values before;
