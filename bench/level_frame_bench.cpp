@@ -2,7 +2,8 @@
 // shipped character templates, the runner's controller on its kinematic body, the ragdolls,
 // the camera components. The characters stand 2 units apart ahead of the runner, asleep; a
 // standing character must cost nothing per frame, so N = 5000 should cost about what N = 50
-// does. Reports the heap allocations per frame, which should be none.
+// does. Reports the heap allocations per frame, ours and the physics engine's, which should be
+// none.
 #include <benchmark/benchmark.h>
 
 #include "bench/allocation_counter.h"
@@ -19,6 +20,7 @@
 #include "platform/content/content_library.h"
 #include "platform/content/engine_types.h"
 #include "platform/host/host.h"
+#include "platform/physics/physics_world.h"
 
 namespace {
 
@@ -65,6 +67,7 @@ void LevelFrame(benchmark::State& state) {
     game::M_Observer::OnGameStart.Raise();
     host.RunFrames(kWarmFrames);
     const long before = bench::Allocations();
+    const long heapBefore = engine::PhysicsWorld::HeapRequests();
     long frames = 0;
     for (auto _ : state) {
       host.Frame();
@@ -72,6 +75,10 @@ void LevelFrame(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
+    // The physics engine's own heap requests, which the counter above does not see.
+    state.counters["physics_heap_per_frame"] =
+        static_cast<double>(engine::PhysicsWorld::HeapRequests() - heapBefore) /
+        static_cast<double>(frames);
     state.counters["runner_z"] = game::PlayerController::Instance()->transform().Position().z;
   }
   std::filesystem::remove_all(save);

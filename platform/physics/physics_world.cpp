@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world.h"
 
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/simulation.h"
 
 namespace engine {
@@ -20,6 +21,10 @@ Vec3 PhysicsWorld::Gravity() const {
 
 void PhysicsWorld::Gravity(const Vec3& gravity) {
   sim_->Gravity(gravity);
+}
+
+long PhysicsWorld::HeapRequests() {
+  return physics_detail::BulletHeapRequests();
 }
 
 int PhysicsWorld::SimulatedObjects() const {

@@ -30,6 +30,9 @@ class PhysicsWorld : public WorldService {
   // Collision objects Bullet steps now. Small static colliders and sleeping bodies far from
   // anything that moves are parked outside it, so this stays small on a long level.
   int SimulatedObjects() const;
+  // Times the physics engine's heap has asked the system for memory, all worlds together: it
+  // reuses what it frees, so this stays flat while a level runs.
+  static long HeapRequests();
 
  private:
   friend class Rigidbody;
