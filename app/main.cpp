@@ -1,7 +1,11 @@
 // The runner program: plays the game from the player's save in a window, or headless for tests
 // and bots. A headless run touches no video or GL unless it is asked for a screenshot; then it
-// draws that one frame offscreen (SDL's offscreen driver, no display needed).
+// draws that one frame offscreen (SDL's offscreen driver, no display needed). Built for the
+// browser it plays in the page's canvas, with the save in the page's persistent storage.
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +26,11 @@
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The page's game, for runner_state.
+engine::Host* browserHost = nullptr;
+#endif
+
 std::filesystem::path BesideProgram(const char* name) {
   char* base = SDL_GetBasePath();
   std::filesystem::path dir = base ? std::filesystem::path(base) : std::filesystem::current_path();
@@ -30,11 +39,16 @@ std::filesystem::path BesideProgram(const char* name) {
 }
 
 std::filesystem::path DefaultSaveDir() {
+#ifdef __EMSCRIPTEN__
+  // The folder the page keeps in IndexedDB (web/glue.js mounts it before the program starts).
+  return "/save";
+#else
   char* path = SDL_GetPrefPath("RunnerStudio", "runner");
   if (!path) return std::filesystem::current_path() / "save";
   std::filesystem::path dir(path);
   SDL_free(path);
   return dir;
+#endif
 }
 
 void PrintFaults(const engine::ContentLibrary& library, std::ostream& out) {
@@ -59,6 +73,9 @@ std::unique_ptr<engine::Window> OpenWindow(const app::Options& options,
                                            const engine::HostOptions& hostOptions) {
   if (options.headless && options.screenshot.empty()) return nullptr;
   engine::WindowOptions windowOptions;
+#ifdef __EMSCRIPTEN__
+  windowOptions.preferGles = true;  // WebGL 2 is GLES 3.0; a browser has no desktop GL to try
+#endif
   if (options.headless) {
     windowOptions.offscreen = true;
     windowOptions.width = hostOptions.screenWidth;
@@ -89,15 +106,16 @@ std::optional<app::Script> LoadScript(const std::string& file) {
 int Run(const app::Options& options) {
   engine::RegisterEngineTypes(engine::Registry::Global());
   game::RegisterGameTypes(engine::Registry::Global());
-  engine::ContentLibrary library(options.contentDir.empty()
-                                     ? BesideProgram("content")
-                                     : std::filesystem::path(options.contentDir));
-  if (options.checkContent) return CheckContent(library);
+  // On the heap: in a browser the frames run after this function has given its stack back.
+  auto library = std::make_unique<engine::ContentLibrary>(
+      options.contentDir.empty() ? BesideProgram("content")
+                                 : std::filesystem::path(options.contentDir));
+  if (options.checkContent) return CheckContent(*library);
 
-  std::vector<engine::SceneEntry> buildList = library.LoadBuildList();
-  if (!library.Faults().empty() || buildList.empty()) {
-    PrintFaults(library, std::cerr);
-    if (buildList.empty()) std::cerr << "runner: no scenes in " << library.Root().string() << "\n";
+  std::vector<engine::SceneEntry> buildList = library->LoadBuildList();
+  if (!library->Faults().empty() || buildList.empty()) {
+    PrintFaults(*library, std::cerr);
+    if (buildList.empty()) std::cerr << "runner: no scenes in " << library->Root().string() << "\n";
     return 2;
   }
 
@@ -130,7 +148,10 @@ int Run(const app::Options& options) {
     std::cerr << "runner: " << e.what() << "\n";
     return 2;
   }
-  host->world().Service<engine::Resources>().Library(&library);
+  host->world().Service<engine::Resources>().Library(library.get());
+#ifdef __EMSCRIPTEN__
+  browserHost = host.get();
+#endif
   // Headless runs record sounds without asking the system for a sound card.
   host->world().Service<engine::AudioDevice>().Open(
       options.headless ? engine::AudioOutput::Null : engine::AudioOutput::Default);
@@ -168,9 +189,9 @@ int Run(const app::Options& options) {
     frames = options.atFrame - elapsed;
   else if (script)
     frames = 0;
-  std::optional<app::AutoplayBot> bot;
-  if (options.autoplay) bot.emplace(*host);
-  const auto input = [&] {
+  std::unique_ptr<app::AutoplayBot> bot;
+  if (options.autoplay) bot = std::make_unique<app::AutoplayBot>(*host);
+  const auto input = [bot = bot.get()] {
     if (bot) bot->Step();
   };
   if (!options.headless) {
@@ -198,6 +219,16 @@ int Run(const app::Options& options) {
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The state (as --dump-state writes it) for the page's scripts and the browser test:
+// Module.ccall("runner_state", "string"). Empty before the game has started.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* runner_state() {
+  static std::string text;
+  text = browserHost ? app::StateDump(*browserHost).dump() : std::string();
+  return text.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
   const app::ParseResult parsed = app::ParseOptions(argc, argv);

@@ -14,6 +14,16 @@
 
 #include "platform/core/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// In a page the save folder is a copy in memory of one kept in IndexedDB; the page's glue
+// (web/glue.js) writes it back, one write at a time, the last commit included.
+EM_JS(void, runner_persist_save, (), {
+  if (Module["persistSave"]) Module["persistSave"]();
+});
+#endif
+
 namespace engine {
 
 namespace {
@@ -337,6 +347,9 @@ bool Prefs::Commit() {
   }
   wipePending_ = false;
   dirty_.clear();
+#ifdef __EMSCRIPTEN__
+  runner_persist_save();
+#endif
   return true;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/window/window_host.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <thread>
 
 #include "platform/core/log.h"
@@ -41,6 +45,39 @@ void WindowHost::Draw() {
   if (options_.present) window_.Swap();
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page the browser owns the loop: it calls one frame per animation frame (its display's
+// rate, vertical sync included) and this returns to it at once, never to the caller; the
+// caller's stack is given back, so what the frames need lives as long as the page.
+void WindowHost::Run(std::optional<long> frames, const std::function<void()>& beforeFrame) {
+  struct Loop {
+    WindowHost* host;
+    std::optional<long> frames;
+    std::function<void()> beforeFrame;
+    long done = 0;
+    Clock::time_point last = Clock::now();
+    double elapsed = 1.0 / kDefaultFrameRate;
+  };
+  static std::optional<Loop> page;
+  Loop* loop = &page.emplace(Loop{this, frames, beforeFrame});
+  const auto frame = [](void* arg) {
+    Loop& l = *static_cast<Loop*>(arg);
+    World& world = l.host->world_;
+    if ((l.frames && l.done >= *l.frames) || world.application().QuitRequested()) {
+      emscripten_cancel_main_loop();
+      return;
+    }
+    l.host->window_.PumpEvents(world);
+    if (l.beforeFrame) l.beforeFrame();
+    world.Frame(static_cast<float>(l.elapsed));
+    ++l.done;
+    const Clock::time_point now = Clock::now();
+    l.elapsed = std::chrono::duration<double>(now - l.last).count();
+    l.last = now;
+  };
+  emscripten_set_main_loop_arg(frame, loop, 0, 1);
+}
+#else
 void WindowHost::Run(std::optional<long> frames, const std::function<void()>& beforeFrame) {
   Clock::time_point start = Clock::now();
   Clock::time_point next = start;
@@ -66,5 +103,6 @@ void WindowHost::Run(std::optional<long> frames, const std::function<void()>& be
     start = frameStart;
   }
 }
+#endif
 
 }  // namespace engine

@@ -1,0 +1,77 @@
+// How big the page is and how soon it plays: serves the built page as scripts/serve-web does,
+// opens it in headless Chromium on a phone-sized touch screen with a fresh profile (nothing
+// cached) several times, and prints the bytes the browser downloaded (brotli, as served) and the
+// median time from the start of navigation to the first frame drawn with the start screen up.
+//
+//   node web/bench/page_load.mjs [--build build/web] [--runs 5]
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launch } from '../chromium.mjs';
+import { startServer } from '../serve.mjs';
+import { median, option } from '../args.mjs';
+
+const repository = fileURLToPath(new URL('../..', import.meta.url));
+const build = resolve(option('--build', join(repository, 'build/web')));
+const runs = Number(option('--runs', '5'));
+if (!Number.isInteger(runs) || runs < 1) {
+  console.error('usage: page_load.mjs [--build build/web] [--runs R]');
+  process.exit(2);
+}
+
+const mib = (bytes) => (bytes / 1048576).toFixed(2);
+
+// In the page from its first script on: notes the time of the first animation frame after the
+// start screen is on the screen stack (the frame that draws it), on the navigation's clock.
+function watchForStartScreen() {
+  const poll = () => {
+    const ready =
+      window.Module &&
+      Module.calledRun &&
+      Module.ccall('runner_state', 'string').includes('"MainMenu"');
+    if (ready) requestAnimationFrame(() => (window.startScreenShownMs = performance.now()));
+    else requestAnimationFrame(poll);
+  };
+  requestAnimationFrame(poll);
+}
+
+const server = await startServer({ root: build, port: 0 });
+const times = [];
+let transferred = 0;
+try {
+  for (let run = 1; run <= runs; ++run) {
+    const browser = await launch({
+      viewport: { width: 390, height: 844 },
+      deviceScaleFactor: 2,
+      isMobile: true,
+      hasTouch: true,
+    });
+    try {
+      const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+      await page.addInitScript(watchForStartScreen);
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.startScreenShownMs !== undefined, null, {
+        timeout: 30000,
+      });
+      const { shown, bytes } = await page.evaluate(() => ({
+        shown: window.startScreenShownMs,
+        bytes: performance
+          .getEntriesByType('navigation')
+          .concat(performance.getEntriesByType('resource'))
+          .reduce((sum, entry) => sum + entry.transferSize, 0),
+      }));
+      times.push(shown);
+      transferred = bytes;
+      console.log(`run ${run}: start screen at ${shown.toFixed(0)} ms, ${bytes} bytes downloaded`);
+    } finally {
+      await browser.close();
+    }
+  }
+} finally {
+  await server.close();
+}
+const { identity, br, gzip } = server.sizes;
+console.log(
+  `page: ${mib(identity)} MiB as built, ${mib(br)} MiB brotli, ${mib(gzip)} MiB gzip; ` +
+    `downloaded by the browser ${mib(transferred)} MiB (brotli, headers included)`,
+);
+console.log(`navigation to start screen, median of ${runs}: ${median(times).toFixed(0)} ms`);

@@ -1,0 +1,139 @@
+// Serves the built page (index.html, .js, .wasm, .data) on 127.0.0.1, compressed the way a web
+// server would: brotli when the browser accepts it, else gzip. The files are read and compressed
+// once at start, so every request is answered from memory and only those files are ever served.
+// The compressed copies are kept beside the build (index.wasm.br ...) until the build changes:
+// brotli's best setting takes some 15 s for the page.
+//
+//   node web/serve.mjs [--root build/web] [--port 8080]     (port 0: any free port)
+//
+// The browser test starts it in its own process through startServer().
+import { createServer } from 'node:http';
+import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join, extname, resolve } from 'node:path';
+import { brotliCompressSync, gzipSync, constants } from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+import { option } from './args.mjs';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// The compressed copy of file at path + suffix, made again when older than the file.
+function compressed(path, body, suffix, compress) {
+  const copy = path + suffix;
+  try {
+    if (statSync(copy).mtimeMs >= statSync(path).mtimeMs) return readFileSync(copy);
+  } catch {
+    // No copy yet.
+  }
+  const data = compress(body);
+  writeFileSync(copy, data);
+  return data;
+}
+
+// The page's files, each as sent for every encoding.
+function loadPage(root) {
+  const files = new Map();
+  for (const name of readdirSync(root)) {
+    const type = TYPES[extname(name)];
+    if (!type || !name.startsWith('index.')) continue;
+    const path = join(root, name);
+    const body = readFileSync(path);
+    files.set('/' + name, {
+      type,
+      identity: body,
+      gzip: compressed(path, body, '.gz', (data) => gzipSync(data, { level: 9 })),
+      br: compressed(path, body, '.br', (data) =>
+        brotliCompressSync(data, {
+          params: {
+            [constants.BROTLI_PARAM_QUALITY]: 11,
+            [constants.BROTLI_PARAM_SIZE_HINT]: data.length,
+          },
+        }),
+      ),
+    });
+  }
+  if (!files.has('/index.html')) throw new Error(`no index.html in ${root}: build the page first`);
+  return files;
+}
+
+// Bytes of the whole page per encoding: what a first visit downloads.
+export function pageSizes(files) {
+  const sizes = { identity: 0, gzip: 0, br: 0 };
+  for (const file of files.values())
+    for (const key of Object.keys(sizes)) sizes[key] += file[key].length;
+  return sizes;
+}
+
+function chooseEncoding(accept) {
+  const offered = String(accept || '')
+    .split(',')
+    .map((part) => part.trim().split(';')[0]);
+  if (offered.includes('br')) return 'br';
+  if (offered.includes('gzip')) return 'gzip';
+  return 'identity';
+}
+
+// Starts serving root; resolves to { url, sizes, close() } once it listens.
+export function startServer({ root, port = 8080, host = '127.0.0.1' }) {
+  const files = loadPage(resolve(root));
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://page').pathname;
+    const file = files.get(path === '/' ? '/index.html' : path);
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      response.writeHead(405, { Allow: 'GET, HEAD' }).end();
+      return;
+    }
+    if (!file) {
+      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+      return;
+    }
+    const encoding = chooseEncoding(request.headers['accept-encoding']);
+    const body = file[encoding];
+    const headers = {
+      'Content-Type': file.type,
+      'Content-Length': body.length,
+      'Cache-Control': 'no-cache',
+      Vary: 'Accept-Encoding',
+    };
+    if (encoding !== 'identity') headers['Content-Encoding'] = encoding;
+    response.writeHead(200, headers);
+    response.end(request.method === 'HEAD' ? undefined : body);
+  });
+  return new Promise((resolvePromise, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, () => {
+      const address = server.address();
+      resolvePromise({
+        url: `http://${host}:${address.port}/`,
+        sizes: pageSizes(files),
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const port = Number(option('--port', '8080'));
+  if (!Number.isInteger(port) || port < 0 || port > 65535) {
+    console.error('serve: --port takes a number from 0 to 65535');
+    process.exit(2);
+  }
+  const mib = (bytes) => (bytes / 1048576).toFixed(2) + ' MiB';
+  console.log('serve: reading the page (compressed once after each build, which takes a while)');
+  try {
+    const root = option('--root', fileURLToPath(new URL('../build/web', import.meta.url)));
+    const { url, sizes } = await startServer({ root, port });
+    console.log(
+      `page: ${mib(sizes.identity)} as built, ${mib(sizes.br)} with brotli, ` +
+        `${mib(sizes.gzip)} with gzip`,
+    );
+    console.log(`serving the game at ${url} (Ctrl+C stops)`);
+  } catch (error) {
+    console.error(`serve: ${error.message}`);
+    process.exit(1);
+  }
+}

@@ -1,0 +1,68 @@
+# The browser build (preset "web", emscripten): compiler flags for every target, and the page
+# made of the runner program. Its libraries come from scripts/bootstrap-web, which builds them
+# into RUNNER_WEB_PREFIX (the preset sets it, and points pkg-config there).
+
+if(NOT EXISTS "${RUNNER_WEB_PREFIX}/lib/libSDL2.a")
+  message(FATAL_ERROR "The web libraries are missing: run scripts/bootstrap-web first")
+endif()
+# Libraries and CMake package files are looked up there first (emscripten brings a few of its
+# own, SDL2 among them, that would fetch ports), never in the machine's own /usr.
+list(PREPEND CMAKE_FIND_ROOT_PATH "${RUNNER_WEB_PREFIX}")
+
+# SDL2_ttf built static names its target SDL2_ttf::SDL2_ttf-static; the renderer links the
+# usual name.
+find_package(SDL2_ttf REQUIRED CONFIG)
+if(NOT TARGET SDL2_ttf::SDL2_ttf)
+  add_library(SDL2_ttf::SDL2_ttf ALIAS SDL2_ttf::SDL2_ttf-static)
+endif()
+
+# Headers the browser's C++ library lacks under their C++20 names.
+include_directories(SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
+
+# The engine guards every callback with try/catch; emscripten leaves catching off by default.
+# That library's coroutines work under their old namespace, which its compiler calls deprecated.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions)
+
+# Makes the runner program into the page: build/web/index.html with index.js, index.wasm and
+# index.data (the content and the font, in the page's file system where the program looks).
+function(runner_web_page target)
+  set(web ${PROJECT_SOURCE_DIR}/web)
+  # The program's first choice of font, at the path it looks for it.
+  set(font_path /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+  find_file(RUNNER_WEB_FONT DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME index
+    SUFFIX .html
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    LINK_DEPENDS "${web}/shell.html;${web}/glue.js;${content_files}")
+  target_link_options(${target} PRIVATE
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+    -sENVIRONMENT=web
+    -lidbfs.js
+    -sEXPORTED_RUNTIME_METHODS=ccall
+    "SHELL:--shell-file ${web}/shell.html"
+    "SHELL:--pre-js ${web}/glue.js"
+    -sMINIFY_HTML=0
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+    "SHELL:--preload-file ${RUNNER_WEB_FONT}@${font_path}")
+endfunction()
+
+# The track benchmark (bench/track.cpp) built for the browser: build/web/bench/track.js and
+# track.wasm, which web/bench/track.mjs runs in headless Chromium beside the native program.
+function(runner_web_track_bench)
+  set(bench ${PROJECT_SOURCE_DIR}/bench)
+  pkg_check_modules(WEB_BENCH_BULLET REQUIRED IMPORTED_TARGET bullet)
+  add_executable(track_web ${bench}/track.cpp ${bench}/allocation_counter.cpp)
+  target_include_directories(track_web PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(track_web PRIVATE platform_physics platform_host
+                                          PkgConfig::WEB_BENCH_BULLET)
+  set_target_properties(track_web PROPERTIES
+    OUTPUT_NAME track
+    SUFFIX .js
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_options(track_web PRIVATE -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web)
+endfunction()
