@@ -13,6 +13,9 @@ namespace engine {
 
 namespace {
 
+// Lit per vertex: the meshes are flat-coloured and lit by a sun and the sky alone, so faces look
+// the same as lit per pixel, and software GL (which shades every pixel on the CPU) draws the
+// frame at a fraction of the cost. Only the fog is per pixel.
 const char* const kVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,33 +29,29 @@ layout(location = 8) in vec3 aNormal2;
 layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProjection;
 uniform vec3 uEye;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
 out vec4 vColor;
 out float vDistance;
 void main() {
   vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
-  vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
-  vColor = aColor;
+  vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
+  float sun = max(dot(n, uLightDirection), 0.0);
+  float sky = 0.5 + 0.5 * n.y;
+  vColor = vec4(aColor.rgb * (0.52 + 0.1 * sky + 0.42 * sun), aColor.a);
   vDistance = distance(world.xyz, uEye);
   gl_Position = uViewProjection * world;
 }
 )";
 
 const char* const kFragment = R"(
-in vec3 vNormal;
 in vec4 vColor;
 in float vDistance;
-uniform vec3 uLightDirection;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  float sun = max(dot(n, uLightDirection), 0.0);
-  float sky = 0.5 + 0.5 * n.y;
-  vec3 lit = vColor.rgb * (0.52 + 0.1 * sky + 0.42 * sun);
   float fog = clamp((vDistance - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  fragColor = vec4(mix(lit, uFogColor, fog * fog), vColor.a);
+  fragColor = vec4(mix(vColor.rgb, uFogColor, fog * fog), vColor.a);
 }
 )";
 
