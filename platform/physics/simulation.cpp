@@ -210,6 +210,16 @@ Simulation::Simulation() : buckets_(kBuckets, nullptr) {
 
 Simulation::~Simulation() = default;
 
+btDefaultCollisionConstructionInfo Simulation::PoolSizes() {
+  // Bullet's stock pools hold 4096 contact manifolds and 4096 pair algorithms, over 4 MB made and
+  // zeroed with every world; a level keeps a few dozen in use. Past the pools Bullet takes from
+  // its heap, which reuses what it frees.
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 Vec3 Simulation::Gravity() const {
   return ToVec(world_.getGravity());
 }

@@ -310,11 +310,12 @@ class Simulation {
   void Unregister(Joint& j);
   static void Collect(Object& o, const Rigidbody& owner, std::vector<ColliderState*>& out);
   static Rigidbody* OwnerOf(const Collider& c);
+  static btDefaultCollisionConstructionInfo PoolSizes();
   static ColliderState* ColliderOf(const btCollisionObject* o, int childIndex);
 
   // Destroyed in reverse: the world before what it uses.
   PairFilter filter_;
-  btDefaultCollisionConfiguration config_;
+  btDefaultCollisionConfiguration config_{PoolSizes()};
   btCollisionDispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
