@@ -465,6 +465,7 @@ std::optional<Json> ContentLibrary::ReadJson(const std::filesystem::path& file,
 
 std::optional<std::filesystem::path> ContentLibrary::ResolveResource(std::string_view path,
                                                                      std::string& why) const {
+  if (auto it = resolved_.find(path); it != resolved_.end()) return it->second;
   const std::string shown(path);
   if (path.empty()) {
     why = "an empty template path";
@@ -494,6 +495,7 @@ std::optional<std::filesystem::path> ContentLibrary::ResolveResource(std::string
     why = "no template \"" + shown + "\" (resources/" + shown + ".json)";
     return std::nullopt;
   }
+  resolved_.emplace(shown, file);
   return file;
 }
 

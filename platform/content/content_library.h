@@ -93,6 +93,9 @@ class ContentLibrary {
   const Registry* registry_;
   std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates_;
   std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;
+  // Template paths already found, with their files: every instance in a scene names its
+  // template, and finding one asks the file system several times.
+  mutable std::map<std::string, std::filesystem::path, std::less<>> resolved_;
   std::vector<std::string> faults_;
   size_t files_ = 0;
 };
