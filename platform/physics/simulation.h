@@ -267,7 +267,6 @@ class Simulation {
   void Insert(btCollisionObject* object, int group, int mask);
   void Remove(btCollisionObject* object);
   void InsertEntering();
-  void AddToWorld(BodyState& b);
   void Join(BodyState& b);
   void TakeOut(BodyState& b);
   void Queue(BodyState& b);
