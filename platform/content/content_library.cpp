@@ -446,19 +446,15 @@ std::optional<Json> ContentLibrary::ReadJson(const std::filesystem::path& file,
   text << in.rdbuf();
   try {
     return Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, ...".
-    std::string what = e.what();
-    const size_t at = what.find("parse error ");
-    if (at != std::string::npos) what = what.substr(at + 12);
-    Fault(shown, "", "not valid JSON " + what);
-    return std::nullopt;
   } catch (const Json::exception& e) {
-    // Also refused while parsing: a number too large for a double ("1e999").
+    // nlohmann's texts read "[json.exception.parse_error.101] parse error at line 1, ..." and,
+    // for a number too large for a double, "[json.exception.out_of_range.406] number ...".
     std::string what = e.what();
-    const size_t at = what.find("] ");
-    if (at != std::string::npos) what = what.substr(at + 2);
-    Fault(shown, "", "not valid JSON: " + what);
+    if (const size_t at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+    constexpr std::string_view kParse = "parse error ";
+    Fault(shown, "",
+          what.starts_with(kParse) ? "not valid JSON " + what.substr(kParse.size())
+                                   : "not valid JSON: " + what);
     return std::nullopt;
   }
 }
