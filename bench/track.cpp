@@ -239,6 +239,27 @@ long ProgressEvery(int n) {
   return std::max(1L, static_cast<long>(static_cast<float>(n) * kSpacing / kRunSpeed * 6.0f));
 }
 
+// With --progress, a line on stderr every so many frames: the mean frame time since the last.
+class Progress {
+ public:
+  Progress(bool on, int n) : on_(on), every_(ProgressEvery(n)) {}
+  template <class CountAwake>
+  void After(long done, const CountAwake& awake, int hits) {
+    if (!on_ || done % every_ != 0) return;
+    const Clock::time_point now = Clock::now();
+    std::fprintf(stderr, "TRACK_PROGRESS frame=%ld window_mean_us=%.1f awake=%d hits=%d\n", done,
+                 std::chrono::duration<double, std::micro>(now - window_).count() /
+                     static_cast<double>(every_),
+                 awake(), hits);
+    window_ = Clock::now();
+  }
+
+ private:
+  bool on_;
+  long every_;
+  Clock::time_point window_ = Clock::now();
+};
+
 // ---------------------------------------------------------------- on the engine layer
 
 engine::Vec3 ToVec(const btVector3& v) {
@@ -360,8 +381,7 @@ void RunEngine(const Options& o, Outcome& outcome, Meter& meter, double& buildMs
     const double loadMs = Ms(Clock::now() - buildStart);
 
     const long maxFrames = MaxFrames(o.n);
-    const long progressEvery = ProgressEvery(o.n);
-    Clock::time_point window = Clock::now();
+    Progress progress(o.progress, o.n);
     long done = 0;
     while (!outcome.finished && outcome.frames <= maxFrames) {
       meter.FrameStart(done);
@@ -374,15 +394,8 @@ void RunEngine(const Options& o, Outcome& outcome, Meter& meter, double& buildMs
         meter.FirstFrameDone();
       }
       if (done == 2) outcome.awakeFrame2 = CountAwake(placed);
-      if (o.progress && done % progressEvery == 0) {
-        const Clock::time_point now = Clock::now();
-        std::fprintf(stderr, "TRACK_PROGRESS frame=%ld window_mean_us=%.1f awake=%d hits=%d\n",
-                     done,
-                     std::chrono::duration<double, std::micro>(now - window).count() /
-                         static_cast<double>(progressEvery),
-                     CountAwake(placed), outcome.hits);
-        window = Clock::now();
-      }
+      progress.After(
+          done, [&] { return CountAwake(placed); }, outcome.hits);
     }
     meter.FrameStart(done);
     meter.End(done);
@@ -625,8 +638,7 @@ void RunRaw(const Options& o, Outcome& outcome, Meter& meter, double& buildMs) {
   RawTrack track(o.n);
   buildMs = Ms(Clock::now() - buildStart);
   const long maxFrames = MaxFrames(o.n);
-  const long progressEvery = ProgressEvery(o.n);
-  Clock::time_point window = Clock::now();
+  Progress progress(o.progress, o.n);
   long done = 0;
   while (!outcome.finished && outcome.frames <= maxFrames) {
     meter.FrameStart(done);
@@ -634,14 +646,8 @@ void RunRaw(const Options& o, Outcome& outcome, Meter& meter, double& buildMs) {
     ++done;
     if (done == 1) meter.FirstFrameDone();
     if (done == 2) outcome.awakeFrame2 = track.CountAwake();
-    if (o.progress && done % progressEvery == 0) {
-      const Clock::time_point now = Clock::now();
-      std::fprintf(stderr, "TRACK_PROGRESS frame=%ld window_mean_us=%.1f awake=%d hits=%d\n", done,
-                   std::chrono::duration<double, std::micro>(now - window).count() /
-                       static_cast<double>(progressEvery),
-                   track.CountAwake(), outcome.hits);
-      window = Clock::now();
-    }
+    progress.After(
+        done, [&] { return track.CountAwake(); }, outcome.hits);
   }
   meter.FrameStart(done);
   meter.End(done);
