@@ -2,11 +2,13 @@
 // and bots. A headless run touches no video or GL unless it is asked for a screenshot; then it
 // draws that one frame offscreen (SDL's offscreen driver, no display needed). Built for the
 // browser it plays in the page's canvas, with the save in the page's persistent storage.
-#include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,7 +24,7 @@
 #include "platform/content/content_library.h"
 #include "platform/content/engine_types.h"
 #include "platform/host/host.h"
-#include "platform/window/window_host.h"
+#include "platform/window/video.h"
 
 namespace {
 
@@ -31,11 +33,11 @@ namespace {
 engine::Host* browserHost = nullptr;
 #endif
 
-std::filesystem::path BesideProgram(const char* name) {
-  char* base = SDL_GetBasePath();
-  std::filesystem::path dir = base ? std::filesystem::path(base) : std::filesystem::current_path();
-  SDL_free(base);
-  return dir / name;
+// The program's folder (the page's root in a browser, where its files are preloaded).
+std::filesystem::path ProgramDir() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() : self.parent_path();
 }
 
 std::filesystem::path DefaultSaveDir() {
@@ -43,10 +45,23 @@ std::filesystem::path DefaultSaveDir() {
   // The folder the page keeps in IndexedDB (web/glue.js mounts it before the program starts).
   return "/save";
 #else
-  char* path = SDL_GetPrefPath("RunnerStudio", "runner");
-  if (!path) return std::filesystem::current_path() / "save";
-  std::filesystem::path dir(path);
-  SDL_free(path);
+  // The user's data folder after the XDG convention, where saves have always been kept:
+  // $XDG_DATA_HOME/RunnerStudio/runner, or ~/.local/share/RunnerStudio/runner. What is made of
+  // it is the player's alone (0700).
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if ((!dataHome || !*dataHome) && (!home || !*home))
+    return std::filesystem::current_path() / "save";
+  const std::filesystem::path dir =
+      (dataHome && *dataHome ? std::filesystem::path(dataHome)
+                             : std::filesystem::path(home) / ".local/share") /
+      "RunnerStudio/runner";
+  std::filesystem::path made;
+  for (const std::filesystem::path& part : dir) {
+    made /= part;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+      return std::filesystem::current_path() / "save";
+  }
   return dir;
 #endif
 }
@@ -69,8 +84,8 @@ int CheckContent(engine::ContentLibrary& library) {
 
 // The window to play in, or the offscreen one a headless screenshot is drawn in; nullptr when
 // nothing is drawn. Throws WindowError when it cannot be opened.
-std::unique_ptr<engine::Window> OpenWindow(const app::Options& options,
-                                           const engine::HostOptions& hostOptions) {
+std::unique_ptr<engine::Video> OpenWindow(const app::Options& options,
+                                          const engine::HostOptions& hostOptions) {
   if (options.headless && options.screenshot.empty()) return nullptr;
   engine::WindowOptions windowOptions;
 #ifdef __EMSCRIPTEN__
@@ -81,7 +96,7 @@ std::unique_ptr<engine::Window> OpenWindow(const app::Options& options,
     windowOptions.width = hostOptions.screenWidth;
     windowOptions.height = hostOptions.screenHeight;
   }
-  return std::make_unique<engine::Window>(windowOptions);
+  return engine::OpenVideo(ProgramDir(), windowOptions);
 }
 
 bool WriteState(engine::Host& host, const std::string& file) {
@@ -108,7 +123,7 @@ int Run(const app::Options& options) {
   game::RegisterGameTypes(engine::Registry::Global());
   // On the heap: in a browser the frames run after this function has given its stack back.
   auto library = std::make_unique<engine::ContentLibrary>(
-      options.contentDir.empty() ? BesideProgram("content")
+      options.contentDir.empty() ? ProgramDir() / "content"
                                  : std::filesystem::path(options.contentDir));
   if (options.checkContent) return CheckContent(*library);
 
@@ -128,7 +143,9 @@ int Run(const app::Options& options) {
   hostOptions.seed = options.seed;
   hostOptions.analyticsFile = true;
   hostOptions.printCommits = options.printCommits;
-  std::unique_ptr<engine::Window> window;
+  // The host outlives the window, which draws it until it goes.
+  std::unique_ptr<engine::Host> host;
+  std::unique_ptr<engine::Video> window;
   try {
     window = OpenWindow(options, hostOptions);
   } catch (const engine::WindowError& e) {
@@ -137,11 +154,9 @@ int Run(const app::Options& options) {
     return 1;
   }
   if (window && !options.headless) {
-    const engine::RenderTarget drawable = window->Target();
-    hostOptions.screenWidth = drawable.width;
-    hostOptions.screenHeight = drawable.height;
+    hostOptions.screenWidth = window->DrawableWidth();
+    hostOptions.screenHeight = window->DrawableHeight();
   }
-  std::unique_ptr<engine::Host> host;
   try {
     host = std::make_unique<engine::Host>(hostOptions);
   } catch (const engine::PrefsError& e) {
@@ -155,14 +170,12 @@ int Run(const app::Options& options) {
   // Headless runs record sounds without asking the system for a sound card.
   host->world().Service<engine::AudioDevice>().Open(
       options.headless ? engine::AudioOutput::Null : engine::AudioOutput::Default);
-  std::unique_ptr<engine::WindowHost> play;
   if (window) {
     try {
-      play = std::make_unique<engine::WindowHost>(
-          host->world(), *window,
-          engine::WindowHostOptions{options.screenshot, options.atFrame, !options.headless,
-                                    options.frameStats});
-    } catch (const engine::RenderError& e) {
+      window->Start(host->world(),
+                    engine::WindowHostOptions{options.screenshot, options.atFrame,
+                                              !options.headless, options.frameStats});
+    } catch (const std::runtime_error& e) {
       std::cerr << "runner: cannot draw: " << e.what() << "\n";
       return 1;
     }
@@ -195,7 +208,7 @@ int Run(const app::Options& options) {
     if (bot) bot->Step();
   };
   if (!options.headless) {
-    play->Run(frames, input);
+    window->Run(frames, input);
   } else {
     for (long i = 0; (!frames || i < *frames) && !host->world().application().QuitRequested();
          ++i) {
@@ -204,8 +217,8 @@ int Run(const app::Options& options) {
     }
   }
 
-  if (options.frameStats) std::cout << play->Stats().Summary() << "\n";
-  if (!options.screenshot.empty() && !play->ScreenshotWritten()) {
+  if (options.frameStats) std::cout << window->StatsSummary() << "\n";
+  if (!options.screenshot.empty() && !window->ScreenshotWritten()) {
     std::cerr << "runner: no screenshot written to " << options.screenshot
               << " (the run ended before frame " << options.atFrame
               << ", or the file cannot be written)\n";

@@ -11,32 +11,14 @@
 
 #include <SDL.h>
 
-#include <stdexcept>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/world.h"
 #include "platform/render/renderer.h"
+#include "platform/window/video.h"
 
 namespace engine {
-
-// No window could be made: no display, no usable GL.
-class WindowError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-struct WindowOptions {
-  std::string title = "Runner";
-  int width = 540;
-  int height = 960;
-  // SDL's offscreen video driver: GL without any display or X server (screenshots of headless
-  // runs, tests). Without it SDL picks the driver, SDL_VIDEODRIVER included.
-  bool offscreen = false;
-  // Ask for GLES 3.0 before desktop GL 3.3 core.
-  bool preferGles = false;
-};
 
 class Window {
  public:

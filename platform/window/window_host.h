@@ -12,27 +12,15 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "platform/render/renderer.h"
 #include "platform/window/frame_stats.h"
+#include "platform/window/video.h"
 #include "platform/window/window.h"
 
 namespace engine {
-
-struct WindowHostOptions {
-  // Writes the frame numbered screenshotFrame (the first frame is 1) to this PNG file, once
-  // drawn and before the swap; empty: no screenshot.
-  std::filesystem::path screenshot;
-  long screenshotFrame = 1;
-  // Draw and swap every frame; off, only the screenshot's frame is drawn (headless runs).
-  bool present = true;
-  // Wait for the GPU to finish each frame and keep its time (software GL defers its work, so
-  // without this a frame looks nearly free).
-  bool measure = false;
-};
 
 class WindowHost {
  public:

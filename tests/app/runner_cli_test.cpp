@@ -27,11 +27,13 @@ std::string ReadFile(const std::filesystem::path& file) {
   return text.str();
 }
 
-// Runs the program; its stderr goes to errFile and its stdout beside it.
-RunResult RunRunner(const std::string& args, const std::filesystem::path& errFile) {
+// Runs the program, with the environment changed as env says ("env VAR=x" or empty); its stderr
+// goes to errFile and its stdout beside it.
+RunResult RunRunner(const std::string& args, const std::filesystem::path& errFile,
+                    const std::string& env = "") {
   const std::filesystem::path outFile = errFile.string() + ".out";
   const std::string command =
-      std::string(RUNNER_PATH) + " " + args + " >" + outFile.string() + " 2>" + errFile.string();
+      env + " " + RUNNER_PATH + " " + args + " >" + outFile.string() + " 2>" + errFile.string();
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errFile), ReadFile(outFile)};
 }
@@ -135,6 +137,46 @@ TEST_F(RunnerCliTest, ASaveDirectoryThatIsAFileIsAClearErrorAtStartUp) {
       RunRunner("--headless --frames 1 --save-dir " + (dir.path() / "file").string(), err);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("file"), std::string::npos) << r.err;
+}
+
+TEST_F(RunnerCliTest, WithoutASaveDirectoryTheSaveIsKeptInTheUsersDataFolder) {
+  const std::filesystem::path data = dir.path() / "data", home = dir.path() / "home";
+  const struct {
+    std::string env;
+    std::filesystem::path folder;
+  } cases[] = {
+      {"env XDG_DATA_HOME=" + data.string(), data / "RunnerStudio/runner"},
+      {"env -u XDG_DATA_HOME HOME=" + home.string(), home / ".local/share/RunnerStudio/runner"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    ASSERT_EQ(RunRunner("--headless --frames 2", err, c.env).exitCode, 0) << ReadFile(err);
+    EXPECT_EQ(ReadStoreValue(c.folder, "LevelNumber"), 1);
+    // Made for the player alone.
+    const auto perms = std::filesystem::status(c.folder).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+  }
+}
+
+TEST_F(RunnerCliTest, AHeadlessScreenshotIsDrawnOffscreenAtTheScreensSize) {
+  const std::filesystem::path png = dir.path() / "shot.png";
+  const RunResult r = RunRunner(
+      "--headless --save-dir " + save.string() + " --screenshot " + png.string() + " --at-frame 2",
+      err);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The PNG header: signature, then the image header's width and height (big-endian).
+  const std::string bytes = ReadFile(png);
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  const auto word = [&](size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) |
+           (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+           static_cast<unsigned char>(bytes[at + 3]);
+  };
+  EXPECT_EQ(word(16), 1080u);
+  EXPECT_EQ(word(20), 1920u);
 }
 
 TEST_F(RunnerCliTest, TheShippedContentChecksClean) {
