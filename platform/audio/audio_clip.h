@@ -1,8 +1,12 @@
 // A sound as mono 16-bit PCM samples at a sample rate, known by its name ("pop1"). Clips are
-// plain data; the audio device uploads a clip to OpenAL the first time it plays it.
+// plain data; the audio device uploads a clip to OpenAL the first time it plays it. A clip can
+// be given as the function that makes its samples, called when they are first wanted: a run
+// that never plays a sound (headless) never pays for synthesizing it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,21 +19,34 @@ namespace engine {
 // Tracked, so the device can tell a clip from a later one made at the same address.
 class AudioClip : public Tracked {
  public:
+  using Maker = std::function<std::vector<int16_t>()>;
+
   AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate)
-      : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate) {
+      : AudioClip(std::move(name), Maker(), sampleRate) {
+    samples_ = std::move(samples);
+    std::call_once(made_, [] {});
+  }
+  AudioClip(std::string name, Maker make, int sampleRate)
+      : name_(std::move(name)), make_(std::move(make)), sampleRate_(sampleRate) {
     if (sampleRate_ <= 0)
       throw std::invalid_argument("AudioClip '" + name_ + "': the sample rate must be positive");
   }
 
   const std::string& Name() const { return name_; }
-  const std::vector<int16_t>& Samples() const { return samples_; }
+  // Made on the first call (from any thread).
+  const std::vector<int16_t>& Samples() const {
+    std::call_once(made_, [this] { samples_ = make_(); });
+    return samples_;
+  }
   int SampleRate() const { return sampleRate_; }
   // Duration in seconds at pitch 1.
-  float Length() const { return static_cast<float>(samples_.size()) / sampleRate_; }
+  float Length() const { return static_cast<float>(Samples().size()) / sampleRate_; }
 
  private:
   std::string name_;
-  std::vector<int16_t> samples_;
+  Maker make_;
+  mutable std::once_flag made_;
+  mutable std::vector<int16_t> samples_;
   int sampleRate_;
 };
 

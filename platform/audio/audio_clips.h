@@ -1,5 +1,6 @@
 // Clips by name, as content files name them ("pop1"). The game's library, Game(), is made once
-// per process with the game's own synthesized sounds (see synth.h):
+// per process with the game's own synthesized sounds (see synth.h), each synthesized when it is
+// first played:
 //   pop1..pop4         bright plucks on rising notes (C5 E5 G5 C6), the pancake add-part sound
 //   fruit1, fruit2     woody mallet notes (A5, D6), the fruit add-part sound
 //   confetti1, confetti2  sparkling noise whooshes, rising and falling
@@ -27,12 +28,15 @@ class AudioClips {
 
   // Adds a clip under its name; throws std::invalid_argument when the name is taken.
   const AudioClip& Add(std::string name, std::vector<int16_t> samples, int sampleRate);
+  // The same, with the samples made when first wanted.
+  const AudioClip& Add(std::string name, AudioClip::Maker make, int sampleRate);
   // The clip of that name, or nullptr.
   const AudioClip* Find(std::string_view name) const;
   const std::vector<std::unique_ptr<AudioClip>>& All() const { return clips_; }
 
  private:
   void AddGameClips();
+  const AudioClip& Add(std::unique_ptr<AudioClip> clip);
   // Owned one by one, so a clip keeps its address as more are added.
   std::vector<std::unique_ptr<AudioClip>> clips_;
 };

@@ -3,6 +3,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
+
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/audio/audio_clips.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -46,6 +51,52 @@ void SkipAlsaWithoutCards() {
 #endif
 }
 
+// OpenAL Soft, looked up when a sound device is first opened: a headless run, whose sounds are
+// only recorded, never loads it nor the sound servers' libraries behind it. In the browser it is
+// part of the page.
+// clang-format off
+#define RUNNER_OPENAL_FUNCTIONS(X)                                                          \
+  X(alcOpenDevice) X(alcCreateContext) X(alcMakeContextCurrent) X(alcDestroyContext)        \
+  X(alcCloseDevice) X(alcGetString) X(alcIsExtensionPresent)                                \
+  X(alGetError) X(alGenSources) X(alDeleteSources) X(alSourcei) X(alSourcef) X(alGetSourcei) \
+  X(alSourcePlay) X(alSourceStop) X(alGenBuffers) X(alDeleteBuffers) X(alBufferData)
+// clang-format on
+
+struct OpenAlLibrary {
+#define RUNNER_OPENAL_MEMBER(f) decltype(&::f) f;
+  RUNNER_OPENAL_FUNCTIONS(RUNNER_OPENAL_MEMBER)
+#undef RUNNER_OPENAL_MEMBER
+};
+
+// Loaded once and kept; nullptr when the system has no OpenAL.
+const OpenAlLibrary* LoadOpenAl() {
+#ifdef __EMSCRIPTEN__
+#define RUNNER_OPENAL_ADDRESS(f) &::f,
+  static const OpenAlLibrary library{RUNNER_OPENAL_FUNCTIONS(RUNNER_OPENAL_ADDRESS)};
+#undef RUNNER_OPENAL_ADDRESS
+  return &library;
+#else
+  static const OpenAlLibrary* loaded = []() -> const OpenAlLibrary* {
+    void* handle = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      Log::Info(std::string("Audio: no OpenAL (") + dlerror() + ")");
+      return nullptr;
+    }
+    static OpenAlLibrary library;
+    bool complete = true;
+#define RUNNER_OPENAL_LOOKUP(f)                                    \
+  library.f = reinterpret_cast<decltype(&::f)>(dlsym(handle, #f)); \
+  complete = complete && library.f;
+    RUNNER_OPENAL_FUNCTIONS(RUNNER_OPENAL_LOOKUP)
+#undef RUNNER_OPENAL_LOOKUP
+    if (!complete) Log::Info("Audio: the OpenAL library lacks functions the game plays with");
+    return complete ? &library : nullptr;
+  }();
+  return loaded;
+#endif
+}
+#undef RUNNER_OPENAL_FUNCTIONS
+
 }  // namespace
 
 // The OpenAL side of an open device: its context, the clips' buffers, the voices' sources.
@@ -53,32 +104,35 @@ class AudioDevice::OpenAL {
  public:
   // Opens the named device (empty: the default one); nullptr when there is none.
   static std::unique_ptr<OpenAL> Open(const std::string& name) {
-    ALCdevice* device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    const OpenAlLibrary* al = LoadOpenAl();
+    if (!al) return nullptr;
+    ALCdevice* device = al->alcOpenDevice(name.empty() ? nullptr : name.c_str());
     if (!device) return nullptr;
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    if (!context || !alcMakeContextCurrent(context)) {
-      if (context) alcDestroyContext(context);
-      alcCloseDevice(device);
+    ALCcontext* context = al->alcCreateContext(device, nullptr);
+    if (!context || !al->alcMakeContextCurrent(context)) {
+      if (context) al->alcDestroyContext(context);
+      al->alcCloseDevice(device);
       return nullptr;
     }
-    return std::make_unique<OpenAL>(device, context);
+    return std::make_unique<OpenAL>(*al, device, context);
   }
 
-  OpenAL(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+  OpenAL(const OpenAlLibrary& al, ALCdevice* device, ALCcontext* context)
+      : al_(al), device_(device), context_(context) {}
   OpenAL(const OpenAL&) = delete;
   OpenAL& operator=(const OpenAL&) = delete;
   ~OpenAL() {
-    for (const auto& cached : buffers_) alDeleteBuffers(1, &cached.buffer);
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context_);
-    alcCloseDevice(device_);
+    for (const auto& cached : buffers_) al_.alDeleteBuffers(1, &cached.buffer);
+    al_.alcMakeContextCurrent(nullptr);
+    al_.alcDestroyContext(context_);
+    al_.alcCloseDevice(device_);
   }
 
   // The name a player would recognise: the full device name where OpenAL can enumerate them.
   std::string Name() const {
-    const bool full = alcIsExtensionPresent(device_, "ALC_ENUMERATE_ALL_EXT");
+    const bool full = al_.alcIsExtensionPresent(device_, "ALC_ENUMERATE_ALL_EXT");
     const ALCchar* name =
-        alcGetString(device_, full ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
+        al_.alcGetString(device_, full ? ALC_ALL_DEVICES_SPECIFIER : ALC_DEVICE_SPECIFIER);
     return name ? name : "";
   }
 
@@ -89,17 +143,18 @@ class AudioDevice::OpenAL {
     const int voice = PickVoice(voices);
     const ALuint source = voices.sources[voice];
     // Stopping frees a voice taken from a sound still playing; a finished one is unaffected.
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcef(source, AL_GAIN, NonNegative(volume));
-    alSourcef(source, AL_PITCH, NonNegative(pitch));
-    alSourcePlay(source);
+    al_.alSourceStop(source);
+    al_.alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    al_.alSourcef(source, AL_GAIN, NonNegative(volume));
+    al_.alSourcef(source, AL_PITCH, NonNegative(pitch));
+    al_.alSourcePlay(source);
     voices.started[voice] = ++voices.plays;
   }
 
   static void Release(AudioVoices& voices) {
     if (!voices.sources[0]) return;
-    alDeleteSources(AudioVoices::kCount, voices.sources.data());
+    // Voices have sources only once the library is loaded.
+    LoadOpenAl()->alDeleteSources(AudioVoices::kCount, voices.sources.data());
     voices.sources.fill(0);
   }
 
@@ -111,17 +166,17 @@ class AudioDevice::OpenAL {
 
   bool MakeVoices(AudioVoices& voices) {
     if (voices.sources[0]) return true;
-    alGetError();
-    alGenSources(AudioVoices::kCount, voices.sources.data());
-    if (alGetError() != AL_NO_ERROR) {
+    al_.alGetError();
+    al_.alGenSources(AudioVoices::kCount, voices.sources.data());
+    if (al_.alGetError() != AL_NO_ERROR) {
       voices.sources.fill(0);
       WarnOnce("Audio: OpenAL has no sources left, some sounds are not played");
       return false;
     }
     // Game sounds are not placed in space: no panning, no fall-off with distance.
     for (const ALuint source : voices.sources) {
-      alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-      alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+      al_.alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+      al_.alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
     }
     return true;
   }
@@ -133,13 +188,14 @@ class AudioDevice::OpenAL {
     for (const auto& cached : buffers_)
       if (cached.clip.slot == token.slot && cached.clip.generation == token.generation)
         return cached.buffer;
-    alGetError();
+    al_.alGetError();
     ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    alBufferData(buffer, AL_FORMAT_MONO16, clip.Samples().data(),
-                 static_cast<ALsizei>(clip.Samples().size() * sizeof(int16_t)), clip.SampleRate());
-    if (alGetError() != AL_NO_ERROR) {
-      if (buffer) alDeleteBuffers(1, &buffer);
+    al_.alGenBuffers(1, &buffer);
+    al_.alBufferData(buffer, AL_FORMAT_MONO16, clip.Samples().data(),
+                     static_cast<ALsizei>(clip.Samples().size() * sizeof(int16_t)),
+                     clip.SampleRate());
+    if (al_.alGetError() != AL_NO_ERROR) {
+      if (buffer) al_.alDeleteBuffers(1, &buffer);
       WarnOnce("Audio: OpenAL refused a clip's samples, some sounds are not played");
       return 0;
     }
@@ -147,11 +203,11 @@ class AudioDevice::OpenAL {
     return buffer;
   }
 
-  static int PickVoice(const AudioVoices& voices) {
+  int PickVoice(const AudioVoices& voices) const {
     int oldest = 0;
     for (int i = 0; i < AudioVoices::kCount; ++i) {
       ALint state = AL_STOPPED;
-      alGetSourcei(voices.sources[i], AL_SOURCE_STATE, &state);
+      al_.alGetSourcei(voices.sources[i], AL_SOURCE_STATE, &state);
       if (state != AL_PLAYING) return i;
       if (voices.started[i] < voices.started[oldest]) oldest = i;
     }
@@ -164,6 +220,7 @@ class AudioDevice::OpenAL {
     Log::Warning(text);
   }
 
+  const OpenAlLibrary& al_;
   ALCdevice* device_;
   ALCcontext* context_;
   std::vector<CachedBuffer> buffers_;
@@ -195,6 +252,8 @@ void AudioDevice::Open(AudioOutput output) {
   }
   deviceName_ = openal_->Name();
   Log::Info("Audio: OpenAL device '" + deviceName_ + "'");
+  // Sounds will be heard: make the game's now rather than at their first play.
+  for (const auto& clip : AudioClips::Game().All()) clip->Samples();
 }
 
 void AudioDevice::OpenIfNeeded() {
