@@ -41,8 +41,11 @@ constexpr size_t kSmallLimit = 256;
 constexpr int kSmallClasses = static_cast<int>(kSmallLimit / kSmallStep);
 constexpr int kLargeClasses = 12;  // 512 B .. 1 MiB
 constexpr int kClasses = kSmallClasses + kLargeClasses;
-// Small blocks are cut from chunks of this size: one system request for many blocks.
-constexpr size_t kChunk = 64 * 1024;
+// Blocks of every class are cut from arenas of this size, the first taken with Bullet's first
+// block: a level's worlds grow their arrays and pools while it runs (each doubling asks for the
+// next class), and they find the room already there instead of asking the system mid-frame. The
+// system maps pages when they are first touched, so what is not cut yet costs no memory.
+constexpr size_t kArena = 4 << 20;
 
 struct Header {
   int sizeClass;
@@ -57,8 +60,8 @@ struct FreeBlock {
 // Bullet runs on the thread that steps the worlds; the lock only keeps a second thread safe.
 std::atomic_flag lock = ATOMIC_FLAG_INIT;
 std::array<FreeBlock*, kClasses> freeLists{};
-std::byte* chunkAt = nullptr;
-size_t chunkLeft = 0;
+std::byte* arenaAt = nullptr;
+size_t arenaLeft = 0;
 
 struct Guard {
   Guard() {
@@ -106,20 +109,15 @@ void* Allocate(size_t size, int alignment) {
     block = reinterpret_cast<std::byte*>(reused);
   } else {
     const size_t bytes = SizeOf(sizeClass) + kAlign;
-    std::byte* raw;
-    if (sizeClass < kSmallClasses) {
-      if (chunkLeft < bytes) {
-        chunkAt = static_cast<std::byte*>(FromSystem(kChunk));
-        if (!chunkAt) return nullptr;
-        chunkLeft = kChunk;
-      }
-      raw = chunkAt;
-      chunkAt += bytes;
-      chunkLeft -= bytes;
-    } else {
-      raw = static_cast<std::byte*>(FromSystem(bytes));
-      if (!raw) return nullptr;
+    if (arenaLeft < bytes) {
+      // What is left of the old arena stays uncut (and, untouched, out of memory).
+      arenaAt = static_cast<std::byte*>(FromSystem(kArena));
+      if (!arenaAt) return nullptr;
+      arenaLeft = kArena;
     }
+    std::byte* raw = arenaAt;
+    arenaAt += bytes;
+    arenaLeft -= bytes;
     block = raw + kAlign;
   }
   new (block - kAlign) Header{sizeClass, nullptr};

@@ -1,7 +1,7 @@
 // Inside platform/physics only: Bullet's own heap. Everything Bullet allocates (broadphase
 // proxies and tree nodes, contact and solver arrays, island lists) goes through free lists of
-// sizes, and what Bullet frees is handed back to it, so a level that keeps running asks the
-// system for no memory once its busiest step has been taken. Installed before main; left out of
+// sizes, cut from a few large arenas, and what Bullet frees is handed back to it, so a level
+// that keeps running does not ask the system for memory. Installed before main; left out of
 // sanitizer builds, so that they check Bullet's memory as they check ours.
 #pragma once
 
