@@ -161,9 +161,11 @@ TEST_F(RunnerCliTest, WithoutASaveDirectoryTheSaveIsKeptInTheUsersDataFolder) {
 
 TEST_F(RunnerCliTest, AHeadlessScreenshotIsDrawnOffscreenAtTheScreensSize) {
   const std::filesystem::path png = dir.path() / "shot.png";
+  // SDL unloads the GL driver with the window, and a sanitizer build's leak check would take
+  // what the driver keeps for the process as leaks (the render tests pin it and check ours).
   const RunResult r = RunRunner(
       "--headless --save-dir " + save.string() + " --screenshot " + png.string() + " --at-frame 2",
-      err);
+      err, "env ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // The PNG header: signature, then the image header's width and height (big-endian).
   const std::string bytes = ReadFile(png);
