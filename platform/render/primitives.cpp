@@ -58,12 +58,22 @@ void Revolve(MeshData& m, const std::vector<Ring>& rings, int segments) {
     }
   }
   const int stride = segments + 1;
+  // At a pole a ring shrinks to a point and half of each quad to nothing: those triangles are
+  // left out, as software GL would still transform and set up every one of them.
+  const auto pole = [](const Ring& r) { return std::abs(r.radius) < 1e-6f; };
   for (size_t ring = 0; ring + 1 < rings.size(); ++ring)
     for (int s = 0; s < segments; ++s) {
       const auto at = [&](size_t rr, int ss) {
         return static_cast<uint16_t>(first + rr * stride + static_cast<size_t>(ss));
       };
-      AddQuad(m, at(ring, s), at(ring, s + 1), at(ring + 1, s + 1), at(ring + 1, s));
+      const uint16_t a = at(ring, s), b = at(ring, s + 1), c = at(ring + 1, s + 1),
+                     d = at(ring + 1, s);
+      if (pole(rings[ring]))
+        m.indices.insert(m.indices.end(), {a, c, d});
+      else if (pole(rings[ring + 1]))
+        m.indices.insert(m.indices.end(), {a, b, c});
+      else
+        AddQuad(m, a, b, c, d);
     }
 }
 

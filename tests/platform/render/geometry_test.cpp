@@ -44,7 +44,7 @@ TEST_P(PrimitiveTest, TrianglesFaceOutwardsWithUnitNormals) {
     const auto& b = m.vertices[m.indices[i + 1]];
     const auto& c = m.vertices[m.indices[i + 2]];
     const Vec3 n = glm::cross(b.position - a.position, c.position - a.position);
-    if (glm::length(n) < 1e-7f) continue;  // the poles' slivers
+    ASSERT_GT(glm::length(n), 1e-7f) << "triangle " << i / 3 << " has no area";
     ++faces;
     // Counter-clockwise seen from outside: the winding agrees with the vertex normals.
     EXPECT_GT(glm::dot(n, a.normal + b.normal + c.normal), 0.0f) << "triangle " << i / 3;
