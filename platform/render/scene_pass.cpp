@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <iterator>
 
 #include "platform/core/object.h"
 #include "platform/render/primitives.h"
@@ -71,6 +72,22 @@ int MeshIndex(PrimitiveMesh mesh, MeshDetail detail) {
   return static_cast<int>(mesh) + 5 * static_cast<int>(detail);
 }
 
+// Whether a box in local space lies wholly beyond one side of the view volume: then none of its
+// triangles reaches the screen, and software GL would transform and clip them all for nothing.
+bool OutsideView(const Mat4& localToClip, const Bounds& local) {
+  const Vec3 low = local.Min(), high = local.Max();
+  Vec4 corners[8];
+  for (int i = 0; i < 8; ++i)
+    corners[i] = localToClip * Vec4((i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y,
+                                    (i & 4) ? high.z : low.z, 1.0f);
+  for (int axis = 0; axis < 3; ++axis)
+    for (const float side : {-1.0f, 1.0f})
+      if (std::all_of(std::begin(corners), std::end(corners),
+                      [&](const Vec4& c) { return side * c[axis] > c.w; }))
+        return true;
+  return false;
+}
+
 }  // namespace
 
 ScenePass::ScenePass()
@@ -133,6 +150,7 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
   for (const MeshRenderer* r : renderers.Meshes()) {
     if (r->color.a <= 0.0f) continue;
     const Mat4 model = r->transform().LocalToWorld();
+    if (OutsideView(viewProjection * model, r->LocalBounds())) continue;
     const glm::mat3 linear(model);
     // Half the diagonal of the scaled unit shape: the radius of a sphere around it.
     const float radius = 0.5f * glm::length(Vec3(glm::length(linear[0]), glm::length(linear[1]),
@@ -148,14 +166,14 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
                         {model, glm::inverseTranspose(linear),
                          Vec4(r->color.r, r->color.g, r->color.b, r->color.a)}});
   }
-  // Software GL pays for every pixel shaded, so pixels that will be covered should be rejected
-  // by the depth test before shading. Small opaque meshes go first, by mesh (fewer draws), near
-  // first; then large ones (ground, track), by their far end, so the track goes before the
-  // ground under it; then the transparent ones far first, so nearer ones blend over them.
+  // Large opaque meshes (ground, track) first, by their far end, so the track goes before the
+  // ground under it and the depth test rejects the ground's hidden pixels before shading; then
+  // the small ones by mesh (fewer draws), near first; then the transparent ones far first, so
+  // nearer ones blend over them.
   std::sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
     if (a.transparent != b.transparent) return b.transparent;
     if (a.transparent) return a.depth > b.depth;
-    if (a.large != b.large) return b.large;
+    if (a.large != b.large) return a.large;
     if (!a.large && a.mesh != b.mesh) return a.mesh < b.mesh;
     if (!a.large && a.mirrored != b.mirrored) return b.mirrored;
     return a.depth < b.depth;
@@ -182,13 +200,21 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
 
-  const auto firstTransparent =
-      static_cast<size_t>(std::find_if(records_.begin(), records_.end(),
-                                       [](const Record& r) { return r.transparent; }) -
-                          records_.begin());
+  const auto first = [this](auto&& pred) {
+    return static_cast<size_t>(std::find_if(records_.begin(), records_.end(), pred) -
+                               records_.begin());
+  };
+  const size_t firstSmall = first([](const Record& r) { return !r.large || r.transparent; });
+  const size_t firstTransparent = first([](const Record& r) { return r.transparent; });
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  DrawRuns(0, firstTransparent);
+  // Software GL rasterises what has been flushed on threads of its own, while this thread sets
+  // up the triangles of the draws after it. The large meshes are most of the pixels in a few
+  // triangles, the small ones the other way round: flushed in between, the screen fills while
+  // the characters are set up. Only once, as every flush wakes all of those threads.
+  DrawRuns(0, firstSmall);
+  glFlush();
+  DrawRuns(firstSmall, firstTransparent);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

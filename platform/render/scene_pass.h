@@ -1,7 +1,8 @@
 // The 3D pass: every enabled MeshRenderer drawn with one lit shader (a directional light, a
 // little sky light, fog into the camera's background far away), instanced per primitive.
-// Opaque meshes go first, roughly front to back; meshes whose colour has alpha below 1 (the
-// flat shadows under characters) follow, back to front, blended, without writing depth.
+// Opaque meshes go first, the large scenery before the small ones; meshes whose colour has
+// alpha below 1 (the flat shadows under characters) follow, back to front, blended, without
+// writing depth.
 #pragma once
 
 #include <epoxy/gl.h>

@@ -46,6 +46,27 @@ TEST_F(RenderTest, WorldPlusXIsOnTheRightOfACameraLookingAlongPlusZ) {
   EXPECT_FALSE(Reddish(f.At(kWidth / 4, kHeight / 2))) << Show(f.At(kWidth / 4, kHeight / 2));
 }
 
+TEST_F(RenderTest, AMeshReachingIntoViewIsDrawnWhereverItsCentreIs) {
+  // Meshes wholly out of view are skipped; these have their centres out of view (far to the
+  // left; behind the camera, as a track under it) and still cover the probed pixel.
+  const struct {
+    const char* what;
+    Vec3 at, scale;
+    int x, y;
+  } cases[] = {
+      {"a long wall from the far left", {-9.5f, 0, 6}, {20, 1, 1}, kWidth / 2, kHeight / 2},
+      {"a floor from behind the camera", {0, -1.5f, -10}, {4, 1, 30}, kWidth / 2, kHeight / 8},
+  };
+  MakeCamera();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Object& box = MakeBox(world, c.at, {0.9f, 0.1f, 0.1f, 1.0f}, c.scale).object();
+    const Rgb probed = Draw().At(c.x, c.y);
+    EXPECT_TRUE(Reddish(probed)) << Show(probed);
+    box.SetActive(false);
+  }
+}
+
 TEST_F(RenderTest, ANearerBoxHidesAFartherOneWhateverTheOrder) {
   MakeCamera();
   MakeBox(world, {0, 0, 4}, {0.1f, 0.8f, 0.1f, 1.0f});
