@@ -40,16 +40,17 @@ void main() {
 }
 )";
 
-// Software GL runs every branch of a shader for every pixel, so the shapes are compiled into a
-// second program (SHAPES defined) that only the quads drawing them use; rectangles, rounded
-// rectangles and texts take the plain one. Shapes are distance functions in the element's own
-// square (-1..1 across it, y up, stretched
-// as a sprite would be), their edges smoothed over one pixel. Codes as in sprites.h.
+// Software GL runs every branch of a shader for every pixel, so each kind of quad has a program
+// of its own, compiled with only the parts its pixels need: none for a plain rectangle, ROUNDED
+// for rounded rectangles, TEXT for the glyphs' texture, SHAPES for the other sprites, and all
+// of them with RADIAL for the rare quad with a radial fill. Shapes are distance functions in the
+// element's own square (-1..1 across it, y up, stretched as a sprite would be), their edges
+// smoothed over one pixel. Codes as in sprites.h.
 const char* const kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vShape;  // shape, corner radius, outline, quarter turns
-flat in vec4 vFill;   // method, amount, origin, clockwise
+flat in vec4 vFill;   // radial fills: method, amount, origin, clockwise
 flat in vec2 vSize;   // canvas units
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
@@ -140,44 +141,46 @@ float Shape(int shape, vec2 q) {
 
 #endif
 
-// Image fills: 1 horizontal, 2 vertical, 3 radial from an origin side, either way round.
-bool Shown() {
-  int method = int(vFill.x + 0.5);
+#ifdef RADIAL
+// A radial fill: what is swept from the origin side (0 bottom, 1 right, 2 top, 3 left), either
+// way round. Horizontal and vertical fills need nothing here: their quads are cut to the part
+// shown.
+bool Swept() {
   float amount = vFill.y;
   int origin = int(vFill.z + 0.5);
-  if (method == 1) return origin == 1 ? vUv.x >= 1.0 - amount : vUv.x <= amount;
-  if (method == 2) return origin == 1 ? vUv.y >= 1.0 - amount : vUv.y <= amount;
-  if (method == 3) {
-    vec2 q = vUv * 2.0 - 1.0;
-    vec2 start = origin == 0 ? vec2(0.0, -1.0)
-               : origin == 1 ? vec2(1.0, 0.0)
-               : origin == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
-    float ccw = atan(start.x * q.y - start.y * q.x, dot(start, q));
-    if (ccw < 0.0) ccw += kTurn;
-    float swept = vFill.w > 0.5 ? mod(kTurn - ccw, kTurn) : ccw;
-    return swept <= amount * kTurn;
-  }
-  return true;
+  vec2 q = vUv * 2.0 - 1.0;
+  vec2 start = origin == 0 ? vec2(0.0, -1.0)
+             : origin == 1 ? vec2(1.0, 0.0)
+             : origin == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
+  float ccw = atan(start.x * q.y - start.y * q.x, dot(start, q));
+  if (ccw < 0.0) ccw += kTurn;
+  float swept = vFill.w > 0.5 ? mod(kTurn - ccw, kTurn) : ccw;
+  return swept <= amount * kTurn;
 }
+#endif
 
 void main() {
-  if (!Shown()) discard;
+#ifdef RADIAL
+  if (!Swept()) discard;
+#endif
   int shape = int(vShape.x + 0.5);
+  vec3 tint = vec3(1.0);
+  float a = 1.0;
+#ifdef TEXT
+  if (shape == 9) a = texture(uTexture, vUv).r;
+#endif
+#ifdef ROUNDED
+  if (shape == 1)
+    a = Cover(RoundBox((vUv - 0.5) * vSize, 0.5 * vSize, min(vShape.y, 0.5 * min(vSize.x, vSize.y))));
+#endif
+#ifdef SHAPES
   vec2 q = vUv * 2.0 - 1.0;
   // Turning the shape counter-clockwise is reading it at the point turned the other way.
   int turns = int(vShape.w + 0.5);
   if (turns == 1) q = vec2(q.y, -q.x);
   if (turns == 2) q = -q;
   if (turns == 3) q = vec2(-q.y, q.x);
-  vec3 tint = vec3(1.0);
-  float a = 1.0;
-  if (shape == 9) {
-    a = texture(uTexture, vUv).r;
-  } else if (shape == 1) {
-    a = Cover(RoundBox((vUv - 0.5) * vSize, 0.5 * vSize, min(vShape.y, 0.5 * min(vSize.x, vSize.y))));
-  }
-#ifdef SHAPES
-  else if (shape == 4) {
+  if (shape == 4) {
     float r = length(q);
     a = Cover(r - 1.0);
     vec3 rim = vec3(0.86, 0.55, 0.05), face = vec3(1.0, 0.80, 0.16);
@@ -188,7 +191,7 @@ void main() {
     float r = length(q);
     float f = fract(atan(q.y, q.x) / kTurn * 12.0) - 0.5;
     a = Cover((abs(f) - 0.25) * r * kTurn / 12.0) * (1.0 - smoothstep(0.3, 1.0, r));
-  } else if (shape != 0) {
+  } else if (shape > 1 && shape != 9) {
     float d = Shape(shape, q);
     if (vShape.z > 0.5) d = abs(d + 0.07) - 0.07;
     a = Cover(d);
@@ -198,6 +201,20 @@ void main() {
   fragColor = vec4(vColor.rgb * tint, vColor.a * a);
 }
 )";
+
+// The programs, in the order of UiProgram, with the parts each compiles in.
+enum UiProgram { kPlain, kRounded, kText, kShapes, kRadial };
+struct ProgramParts {
+  const char* name;
+  const char* defines;
+};
+constexpr ProgramParts kProgramParts[] = {
+    {"UI", ""},
+    {"UI rounded", "#define ROUNDED\n"},
+    {"UI text", "#define TEXT\n"},
+    {"UI shapes", "#define SHAPES\n"},
+    {"UI radial fill", "#define RADIAL\n#define ROUNDED\n#define SHAPES\n"},
+};
 
 // World-space texts are rasterized at sizes in steps of this many pixels, so a canvas moving
 // a little nearer or farther keeps its textures.
@@ -216,23 +233,31 @@ int VerticalRow(TextAlignment a) {
   return static_cast<int>(a) / 3;
 }
 
-// Whether a quad of this shape code needs the program with the shapes.
-bool NeedsShapes(float code) {
-  const auto shape = static_cast<SpriteShape>(static_cast<int>(code));
-  return shape != SpriteShape::Rectangle && shape != SpriteShape::Rounded &&
-         shape != SpriteShape::Text;
+// The program with what a quad's pixels need.
+UiProgram ProgramFor(float shapeCode, bool radial) {
+  if (radial) return kRadial;
+  switch (static_cast<SpriteShape>(static_cast<int>(shapeCode))) {
+    case SpriteShape::Rectangle:
+      return kPlain;
+    case SpriteShape::Rounded:
+      return kRounded;
+    case SpriteShape::Text:
+      return kText;
+    default:
+      return kShapes;
+  }
 }
 
 }  // namespace
 
-UiPass::UiPass()
-    : plain_("UI", kVertex, kFragment),
-      shapes_("UI shapes", kVertex, (std::string("#define SHAPES\n") + kFragment).c_str()),
-      plainMatrix_(plain_.Uniform("uMatrix")),
-      shapesMatrix_(shapes_.Uniform("uMatrix")) {
-  for (const GlProgram* p : {&plain_, &shapes_}) {
-    glUseProgram(p->Id());
-    glUniform1i(p->Uniform("uTexture"), 0);
+UiPass::UiPass() {
+  for (const ProgramParts& parts : kProgramParts) {
+    Program& p = programs_.emplace_back();
+    p.gl = std::make_unique<GlProgram>(parts.name, kVertex,
+                                       (std::string(parts.defines) + kFragment).c_str());
+    p.matrix = p.gl->Uniform("uMatrix");
+    glUseProgram(p.gl->Id());
+    glUniform1i(p.gl->Uniform("uTexture"), 0);
   }
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
@@ -391,8 +416,9 @@ void UiPass::Draw(RenderMode mode) {
   glDisable(GL_CULL_FACE);
   for (size_t i = first; i < end; ++i) {
     const Batch& b = batches_[i];
-    glUseProgram(b.shapes ? shapes_.Id() : plain_.Id());
-    glUniformMatrix4fv(b.shapes ? shapesMatrix_ : plainMatrix_, 1, GL_FALSE,
+    const Program& p = programs_[static_cast<size_t>(b.program)];
+    glUseProgram(p.gl->Id());
+    glUniformMatrix4fv(p.matrix, 1, GL_FALSE,
                        glm::value_ptr(roots_[static_cast<size_t>(b.root)].matrix));
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glDrawElements(
@@ -412,15 +438,26 @@ void UiPass::AddImage(const Item& item) {
                    "): drawing a plain rectangle");
     sprite = Sprite{};
   }
-  float method = 0.0f, amount = 1.0f;
-  if (image.type == ImageType::Filled && image.fillMethod != FillMethod::None) {
-    method = static_cast<float>(image.fillMethod);
-    amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
-    if (amount <= 0.0f) return;
-  }
   const Rect r = item.frame.CanvasRect();
   const Vec2 size = r.Size();
   if (size.x <= 0.0f || size.y <= 0.0f) return;
+  // A horizontal or vertical fill shows a part of the rectangle from its origin side, drawn as
+  // a quad over that part alone; a radial one is cut out per pixel.
+  float method = 0.0f, amount = 1.0f;
+  Vec2 uvLow(0.0f), uvHigh(1.0f);
+  if (image.type == ImageType::Filled && image.fillMethod != FillMethod::None) {
+    amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
+    if (amount <= 0.0f) return;
+    if (image.fillMethod == FillMethod::Radial360) {
+      method = static_cast<float>(image.fillMethod);
+    } else {
+      const int axis = image.fillMethod == FillMethod::Horizontal ? 0 : 1;
+      if (image.fillOrigin == 1)
+        uvLow[axis] = 1.0f - amount;
+      else
+        uvHigh[axis] = amount;
+    }
+  }
   const float radius =
       sprite->radiusShare > 0.0f ? sprite->radiusShare * std::min(size.x, size.y) : sprite->radius;
   const Vertex style{
@@ -431,7 +468,7 @@ void UiPass::AddImage(const Item& item) {
        static_cast<float>(sprite->turns)},
       {method, amount, static_cast<float>(image.fillOrigin), image.fillClockwise ? 1.0f : 0.0f},
       size};
-  AddQuad(item, r.min, r.max, white_, style);
+  AddQuad(item, r.min, r.max, white_, style, uvLow, uvHigh);
 }
 
 void UiPass::AddText(const Item& item, TextCache& texts) {
@@ -482,7 +519,8 @@ void UiPass::AddText(const Item& item, TextCache& texts) {
   AddQuad(item, glm::min(a, b), glm::max(a, b), tex.texture, style);
 }
 
-void UiPass::AddQuad(const Item& item, Vec2 min, Vec2 max, GLuint texture, const Vertex& style) {
+void UiPass::AddQuad(const Item& item, Vec2 min, Vec2 max, GLuint texture, const Vertex& style,
+                     Vec2 uvLow, Vec2 uvHigh) {
   const Color& c = item.graphic->color;
   Vertex v = style;
   v.color[0] = Byte(c.r);
@@ -490,17 +528,17 @@ void UiPass::AddQuad(const Item& item, Vec2 min, Vec2 max, GLuint texture, const
   v.color[2] = Byte(c.b);
   v.color[3] = Byte(item.alpha);
   for (const Vec2 corner : {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)}) {
-    v.position = min + (max - min) * corner;
-    v.uv = corner;
+    v.uv = uvLow + (uvHigh - uvLow) * corner;
+    v.position = min + (max - min) * v.uv;
     vertices_.push_back(v);
   }
   const int quad = static_cast<int>(vertices_.size() / 4) - 1;
-  const bool shapes = NeedsShapes(style.shape[0]);
+  const UiProgram program = ProgramFor(style.shape[0], style.fill[0] != 0.0f);
   if (!batches_.empty() && batches_.back().root == item.root &&
-      batches_.back().texture == texture && batches_.back().shapes == shapes)
+      batches_.back().texture == texture && batches_.back().program == program)
     ++batches_.back().quadCount;
   else
-    batches_.push_back({item.root, texture, shapes, quad, 1});
+    batches_.push_back({item.root, texture, program, quad, 1});
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // The UI pass: images (our sprites, fills) and texts of every active root canvas, in the order
 // the pointer dispatch hit-tests them (higher sorting order on top, then the later root canvas,
 // then later in the tree), with canvas groups' alpha applied. Quads are batched: one draw for
-// every run of elements that share a canvas, a texture (each text has its own) and a program.
+// every run of elements that share a canvas, a texture (each text has its own) and a program
+// (one for each kind of element: plain, rounded, text, other sprites, radial fills).
 // World-space canvases (the bar and caption above the runner) stand at their place in the scene,
 // turned to face the camera, depth tested against the scene; screen-space ones cover the frame.
 #pragma once
@@ -9,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,27 +71,32 @@ class UiPass {
     Vec2 uv;        // 0..1 across the element
     uint8_t color[4];
     float shape[4];  // sprite shape, corner radius, outline, quarter turns
-    float fill[4];   // fill method, fill amount, fill origin, clockwise
+    float fill[4];   // fill method (radial ones only, else 0), amount, origin, clockwise
     Vec2 size;       // the element's size in canvas units
   };
   struct Batch {
     int root;
     GLuint texture;
-    bool shapes;  // drawn with the program that has the shapes
+    int program;  // index into programs_
     int firstQuad;
     int quadCount;
+  };
+  struct Program {
+    std::unique_ptr<GlProgram> gl;
+    GLint matrix = -1;  // uMatrix
   };
 
   void Visit(const Object& o, const RectFrame& frame, const GroupState& groups, int order, int root,
              bool worldSpace);
   void AddImage(const Item& item);
   void AddText(const Item& item, TextCache& texts);
-  // One quad with the style's shape, fill and size; position, uv and colour are filled in.
-  void AddQuad(const Item& item, Vec2 min, Vec2 max, GLuint texture, const Vertex& style);
+  // One quad with the style's shape, fill and size; position, uv and colour are filled in. It
+  // covers the part uvLow..uvHigh of the rectangle min..max.
+  void AddQuad(const Item& item, Vec2 min, Vec2 max, GLuint texture, const Vertex& style,
+               Vec2 uvLow = Vec2(0.0f), Vec2 uvHigh = Vec2(1.0f));
   void Build(TextCache& texts);
 
-  GlProgram plain_, shapes_;
-  GLint plainMatrix_, shapesMatrix_;
+  std::vector<Program> programs_;
   GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
   size_t vertexCapacity_ = 0, quadIndexCapacity_ = 0;
   std::vector<Root> roots_;
