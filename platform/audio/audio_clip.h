@@ -22,10 +22,9 @@ class AudioClip : public Tracked {
   using Maker = std::function<std::vector<int16_t>()>;
 
   AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate)
-      : AudioClip(std::move(name), Maker(), sampleRate) {
-    samples_ = std::move(samples);
-    std::call_once(made_, [] {});
-  }
+      : AudioClip(
+            std::move(name),
+            [samples = std::move(samples)]() mutable { return std::move(samples); }, sampleRate) {}
   AudioClip(std::string name, Maker make, int sampleRate)
       : name_(std::move(name)), make_(std::move(make)), sampleRate_(sampleRate) {
     if (sampleRate_ <= 0)
