@@ -5,6 +5,7 @@
 #include "game/flow/game_manager.h"
 #include "game/gameplay/collectible_character.h"
 #include "game/gameplay/player_controller.h"
+#include "game/gameplay/track_coin.h"
 #include "game/services/m_ads.h"
 #include "game/ui/navigation/ui_manager.h"
 #include "platform/input/touch.h"
@@ -45,20 +46,24 @@ void AutoplayBot::Steer() {
     steering_ = true;
     return;
   }
-  // Aim at the nearest matching character ahead; shy away from other kinds close ahead.
+  // Aim at the nearest matching character or coin ahead; shy away from other kinds close ahead.
   std::vector<game::CollectibleCharacter*> characters;
   world.FindComponents(characters);
+  std::vector<game::TrackCoin*> coins;
+  world.FindComponents(coins);
   float aim = at.x;
   float nearest = 40.0f;
-  for (const game::CollectibleCharacter* c : characters) {
-    const engine::Vec3 p = c->transform().Position();
+  const auto consider = [&](const engine::Vec3& p) {
     const float ahead = p.z - at.z;
-    if (c->Knocked() || ahead < 0.3f || ahead > nearest) continue;
-    if (c->CharacterTypeCode == runner->Stage()) {
-      nearest = ahead;
-      aim = p.x;
-    }
-  }
+    if (ahead < 0.3f || ahead > nearest) return;
+    nearest = ahead;
+    aim = p.x;
+  };
+  for (const game::CollectibleCharacter* c : characters)
+    if (!c->Knocked() && c->CharacterTypeCode == runner->Stage())
+      consider(c->transform().Position());
+  for (const game::TrackCoin* coin : coins)
+    if (!coin->Collected()) consider(coin->transform().Position());
   for (const game::CollectibleCharacter* c : characters) {
     const engine::Vec3 p = c->transform().Position();
     const float ahead = p.z - at.z;

@@ -21,6 +21,7 @@
 #include "game/gameplay/player_controller.h"
 #include "game/gameplay/player_follower_camera_target.h"
 #include "game/gameplay/state_text_feedback.h"
+#include "game/gameplay/track_coin.h"
 #include "game/services/m_ab.h"
 #include "game/services/m_ads.h"
 #include "game/services/m_audio.h"
@@ -48,6 +49,7 @@
 #include "game/ui/widgets/screen_buttons.h"
 #include "game/ui/widgets/screen_name.h"
 #include "game/ui/widgets/slider_toogle.h"
+#include "game/ui/widgets/slider_view.h"
 #include "game/ui/widgets/tutorial_areas.h"
 
 namespace game {
@@ -90,6 +92,7 @@ void RegisterScreenTypes(engine::Registry& r) {
   r.Add<SliderToogleSoundFX>("SliderToogleSoundFX");
   r.Add<SliderToogleMusic>("SliderToogleMusic");
   r.Add<SliderToogleVibration>("SliderToogleVibration");
+  r.Add<SliderView>("SliderView");
   r.Add<CanvasScalerExtension>("CanvasScalerExtension");
   r.Add<ActivateIfPlatform>("ActivateIfPlatform");
   r.Add<DebugContainer>("DebugContainer");
@@ -148,6 +151,7 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<PlayerFollowerCameraTarget>("PlayerFollowerCameraTarget");
   r.Add<StateTextFeedback>("StateTextFeedback");
   r.Add<TestRandomPosition>("TestRandomPosition");
+  r.Add<TrackCoin>("TrackCoin");
   r.Add<UnlockSystemData>("UnlockSystemData");
   r.Add<M_Observer>("M_Observer");
   r.Add<M_Quality>("M_Quality");

@@ -29,6 +29,16 @@ void AudioClips::AddGameClips() {
       "confetti1", [] { return synth::Sparkle(1, 1500.0f, 6000.0f, 0.4f); }, synth::kSampleRate);
   Add(
       "confetti2", [] { return synth::Sparkle(2, 5000.0f, 1800.0f, 0.35f); }, synth::kSampleRate);
+  // A coin picked up on the track: two bright notes a fourth apart, the second left to ring.
+  Add(
+      "coin",
+      [] {
+        std::vector<int16_t> samples = synth::Pluck(987.77f, 0.07f, 0.05f);
+        const std::vector<int16_t> ring = synth::Pluck(1318.51f, 0.3f, 0.12f);
+        samples.insert(samples.end(), ring.begin(), ring.end());
+        return samples;
+      },
+      synth::kSampleRate);
 }
 
 const AudioClip& AudioClips::Add(std::string name, std::vector<int16_t> samples, int sampleRate) {

@@ -37,6 +37,18 @@ Mat4 Camera::ProjectionMatrix(float aspect) const {
   return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
 }
 
+Mat4 Camera::ViewProjectionMatrix(float aspect) const {
+  return ProjectionMatrix(aspect) * glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)) * ViewMatrix();
+}
+
+std::optional<Vec2> Camera::WorldToScreenPoint(const Vec3& point, Vec2 screenSize) const {
+  if (screenSize.x <= 0.0f || screenSize.y <= 0.0f) return std::nullopt;
+  const Vec4 clip = ViewProjectionMatrix(screenSize.x / screenSize.y) * Vec4(point, 1.0f);
+  if (clip.w <= 0.0f) return std::nullopt;
+  const Vec2 ndc = Vec2(clip.x, clip.y) / clip.w;
+  return (ndc + Vec2(1.0f)) * 0.5f * screenSize;
+}
+
 Vec3 VirtualCamera::DesiredPosition() const {
   if (Object* target = follow.Get()) return target->transform().Position() + followOffset;
   return transform().Position();

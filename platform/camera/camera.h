@@ -3,6 +3,8 @@
 // camera places it from the live virtual camera of highest priority, when asked.
 #pragma once
 
+#include <optional>
+
 #include "platform/core/world.h"
 #include "platform/math/color.h"
 
@@ -19,6 +21,11 @@ class Camera : public Component {
   static Camera* Main(World& world);
   Mat4 ViewMatrix() const;
   Mat4 ProjectionMatrix(float aspect) const;
+  // World to clip space as drawn: the scene is mirrored in x, since our world is left-handed.
+  Mat4 ViewProjectionMatrix(float aspect) const;
+  // Where a world point shows on a screen of that size, in pixels from the bottom-left corner
+  // (as canvas units are); nothing when the point is behind the camera.
+  std::optional<Vec2> WorldToScreenPoint(const Vec3& point, Vec2 screenSize) const;
 
  protected:
   void OnEnable() override;

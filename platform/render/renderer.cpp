@@ -20,8 +20,7 @@ Renderer::~Renderer() {
 }
 
 Mat4 Renderer::ViewProjection(const Camera& camera, float widthOverHeight) {
-  return camera.ProjectionMatrix(widthOverHeight) *
-         glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)) * camera.ViewMatrix();
+  return camera.ViewProjectionMatrix(widthOverHeight);
 }
 
 void Renderer::Resize(int width, int height) {

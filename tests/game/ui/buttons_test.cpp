@@ -101,7 +101,7 @@ TEST_F(ButtonsTest, EachPressDoesItsOneThingWithOneFeedbackWhenHapticsAreOn) {
       {&ScreenIds::Game, "Button_Settings", onTop("Settings")},
       {&ScreenIds::Game, "Container_Debug/Button_DebugGameComplete", raisedFirst("Complete")},
       {&ScreenIds::Game, "Container_Debug/Button_DebugGameFail", raisedFirst("Fail")},
-      {&ScreenIds::Game, "Container_Debug/Button_DebugAddMoney",
+      {&ScreenIds::Game, "Button_DebugAddMoney",
        [] { return game::M_Money::I()->MoneyCollectedInTheGame == 100; }},
       {&ScreenIds::CompleteMenu, "Button_NextLevel", raisedFirst("NextLevel")},
       {&ScreenIds::FailMenu, "Button_Retry", raisedFirst("Retry")},
@@ -239,7 +239,7 @@ TEST_F(ButtonsTest, ThreeAddMoneyPressesAddThreeHundred) {
   game::UIScreen& screen = Fresh(ScreenIds::Game);
   host().Frame();
   const int total = game::M_Money::TotalMoney();
-  for (int i = 0; i < 3; ++i) Press(Part(screen, "Container_Debug/Button_DebugAddMoney"));
+  for (int i = 0; i < 3; ++i) Press(Part(screen, "Button_DebugAddMoney"));
   EXPECT_EQ(game::M_Money::I()->MoneyCollectedInTheGame, 300);
   EXPECT_EQ(game::M_Money::TotalMoney(), total + 300);
 }

@@ -46,8 +46,7 @@ TEST_F(FlowScreensTest, EachScreenShowsItsPartsByTheirSwitches) {
       {&ScreenIds::Game, "Container_Debug", &M_Config::IsDebug},
       {&ScreenIds::Game, "Button_Settings", &M_Config::IsSystemActive_Settings},
       // The add-money button follows the money switch, not the debug one.
-      {&ScreenIds::Game, "Container_Debug/Button_DebugAddMoney",
-       &M_Config::IsSystemActive_MoneyInfo},
+      {&ScreenIds::Game, "Button_DebugAddMoney", &M_Config::IsSystemActive_MoneyInfo},
       {&ScreenIds::CompleteMenu, "Container_MoneyInfo", &M_Config::IsSystemActive_MoneyInfo},
       {&ScreenIds::CompleteMenu, "Button_Settings", &M_Config::IsSystemActive_Settings},
       {&ScreenIds::FailMenu, "Container_MoneyInfo", &M_Config::IsSystemActive_MoneyInfo},
