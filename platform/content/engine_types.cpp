@@ -24,6 +24,7 @@
 #include "platform/ui/rise_and_fade.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "platform/ui/vertical_stack.h"
 
 namespace engine {
 
@@ -111,6 +112,10 @@ void RegisterUiTypes(Registry& r) {
       .Field("rise", &RiseAndFade::rise)
       .Field("duration", &RiseAndFade::duration)
       .Field("onFinished", &RiseAndFade::onFinished);
+  r.Add<VerticalStack>("VerticalStack")
+      .Field("items", &VerticalStack::items)
+      .Field("top", &VerticalStack::top)
+      .Field("spacing", &VerticalStack::spacing);
   r.Add<EventTrigger>("EventTrigger")
       .Field("onPointerDown", &EventTrigger::onPointerDown)
       .Field("onPointerUp", &EventTrigger::onPointerUp)

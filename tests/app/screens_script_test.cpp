@@ -1,6 +1,6 @@
 // The screens around play driven through the program with a script, on a copy of the shipped
 // content with the debug controls on: start by dragging on the tutorial area, open the settings
-// over the in-level screen (a second press is refused), close them, fail with the debug button
+// over the in-level screen (whose backdrop then covers the settings button), close them, fail with the debug button
 // and continue after a watched video.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,6 @@ TEST(ScreensScriptTest, APlayerGoesThroughTheScreensWithTheirOwnControls) {
       << "drag Managers/Canvas/Screen_MainMenu/Container_TutorialDragToPlay 0 -200 0.2\n"
       << "dump " << file("started.json") << "\n"
       << "click " << game << "Button_Settings\n"
-      << "click " << game << "Button_Settings\n"
       << "dump " << file("settings.json") << "\n"
       << "click Managers/Canvas/Screen_Settings/Panel/Button_BackScreen\n"
       << "dump " << file("back.json") << "\n"
@@ -75,8 +74,7 @@ TEST(ScreensScriptTest, APlayerGoesThroughTheScreensWithTheirOwnControls) {
     if (line["text"].get<std::string>().find("isWatched") != std::string::npos)
       answers.push_back(line["text"]);
   }
-  EXPECT_EQ(warnings, std::vector<std::string>{
-                          "Screen Settings already exists in the stack. Ignoring push request."});
+  EXPECT_EQ(warnings, std::vector<std::string>{});
   EXPECT_EQ(answers, std::vector<std::string>{"Continue isWatched:True"});
 }
 

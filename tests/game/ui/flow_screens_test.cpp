@@ -113,4 +113,15 @@ TEST_F(FlowScreensTest, TheContinueButtonIsDecidedAtEveryShowing) {
   EXPECT_FALSE(fail->Button_Continue->ActiveSelf());
 }
 
+TEST_F(FlowScreensTest, APopupsBackdropCoversEverythingBelowIt) {
+  for (const game::UIScreen::Id* popup : {&ScreenIds::Settings, &ScreenIds::Shop}) {
+    game::UIScreen& below = Fresh(ScreenIds::MainMenu);
+    EXPECT_TRUE(Reachable(Part(below, "Button_Settings")));
+    ui().QueuePush(*popup);
+    for (const char* part :
+         {"Button_Settings", "Button_Shop", "Container_UpgradeSystem/Button_UpgradeSpeed"})
+      EXPECT_FALSE(Reachable(Part(below, part))) << popup->ToString() << " " << part;
+  }
+}
+
 }  // namespace

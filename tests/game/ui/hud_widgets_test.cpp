@@ -217,7 +217,7 @@ TEST_F(HudWidgetsTest, TheDesktopVibrationNoteShowsOnDesktopsOnly) {
                                  {engine::RuntimePlatform::IPhonePlayer, false}}) {
     world().application().Platform(platform);
     game::UIScreen& settings = Fresh(ScreenIds::Settings);
-    EXPECT_EQ(Part(settings, "Panel/DesktopVibrationNote").ActiveSelf(), shown);
+    EXPECT_EQ(Part(settings, "Panel/Toggle_Vibration/DesktopVibrationNote").ActiveSelf(), shown);
   }
 }
 
