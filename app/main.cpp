@@ -16,6 +16,10 @@
 #include <sstream>
 
 #include "app/autoplay.h"
+#ifdef RUNNER_EDITOR
+#include "app/edit_command.h"
+#include "app/level_generator.h"
+#endif
 #include "app/options.h"
 #include "app/script_runner.h"
 #include "app/state_dump.h"
@@ -126,6 +130,16 @@ int Run(const app::Options& options) {
       options.contentDir.empty() ? ProgramDir() / "content"
                                  : std::filesystem::path(options.contentDir));
   if (options.checkContent) return CheckContent(*library);
+#ifdef RUNNER_EDITOR
+  if (!options.edit.empty()) return app::RunEditor(options, *library, ProgramDir());
+  if (options.generateLevels > 0)
+    return app::GenerateLevels(
+        library->Root(),
+        {.count = options.generateLevels,
+         .seed = options.seed,
+         .outDir = options.levelsOut.empty() ? library->Root() / "scenes/generated"
+                                             : std::filesystem::path(options.levelsOut)});
+#endif
 
   std::vector<engine::SceneEntry> buildList = library->LoadBuildList();
   if (!library->Faults().empty() || buildList.empty()) {

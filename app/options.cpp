@@ -38,6 +38,24 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.add_flag("--frame-stats", o.frameStats,
                "Print the median and mean frame times of the windowed run at its end")
       ->excludes(headless);
+#ifdef RUNNER_EDITOR
+  CLI::Option* edit =
+      cli.add_option("--edit", o.edit,
+                     "Open this level file in the editor (a new level when it does not exist yet)");
+  cli.add_option("--edit-script", o.editScript,
+                 "Run this file of edit commands on the --edit level without a window, then end")
+      ->check(CLI::ExistingFile)
+      ->needs(edit);
+  CLI::Option* generate =
+      cli.add_option("--generate-levels", o.generateLevels,
+                     "Make this many levels from the content's patterns (deterministic for "
+                     "--seed), each checked and finished by the bot, then end")
+          ->check(CLI::Range(1, 999));
+  cli.add_option("--levels-out", o.levelsOut,
+                 "Folder for --generate-levels (default: scenes/generated in the content; "
+                 "levels below the content folder join its build list)")
+      ->needs(generate);
+#endif
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

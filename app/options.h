@@ -22,6 +22,10 @@ struct Options {
   std::string screenshot;  // empty: none
   long atFrame = 1;        // the screenshot's frame, the first frame being 1
   bool frameStats = false;
+  std::string edit;        // a level file to open in the editor; empty: play
+  std::string editScript;  // edit commands run on it without a window
+  int generateLevels = 0;  // levels to generate (with --seed); 0: none
+  std::string levelsOut;   // where; empty: scenes/generated in the content folder
 };
 
 // What parsing asks the program to do.

@@ -1,30 +1,10 @@
 #include "app/script.h"
 
-#include <charconv>
-#include <cmath>
-#include <sstream>
+#include "app/script_text.h"
 
 namespace app {
 
 namespace {
-
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> words;
-  std::istringstream in{std::string(line)};
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-template <class T>
-std::optional<T> Number(const std::string& word) {
-  T value{};
-  const char* end = word.data() + word.size();
-  auto [ptr, ec] = std::from_chars(word.data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  if constexpr (std::is_floating_point_v<T>)
-    if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
 
 // The usage of each command, for fault lines.
 const char* Usage(std::string_view command) {
@@ -44,12 +24,12 @@ bool ReadArguments(const std::vector<std::string>& w, ScriptCommand& c) {
   using K = ScriptCommand::Kind;
   const size_t n = w.size() - 1;
   auto seconds = [&](size_t i) {
-    auto v = Number<double>(w[i]);
+    auto v = ScriptNumber<double>(w[i]);
     if (v && *v >= 0) c.seconds = *v;
     return v && *v >= 0;
   };
   auto coord = [&](size_t i, float& out) {
-    auto v = Number<float>(w[i]);
+    auto v = ScriptNumber<float>(w[i]);
     if (v) out = *v;
     return v.has_value();
   };
@@ -57,7 +37,7 @@ bool ReadArguments(const std::vector<std::string>& w, ScriptCommand& c) {
   auto finger = [&](size_t minimum) -> std::optional<size_t> {
     if (n == minimum) return 1;
     if (n != minimum + 1) return std::nullopt;
-    auto id = Number<int>(w[1]);
+    auto id = ScriptNumber<int>(w[1]);
     if (!id || *id < 0 || *id > 9) return std::nullopt;
     c.finger = *id;
     return 2;
@@ -69,7 +49,7 @@ bool ReadArguments(const std::vector<std::string>& w, ScriptCommand& c) {
   }
   if (command == "frames") {
     c.kind = K::Frames;
-    auto v = n == 1 ? Number<long>(w[1]) : std::nullopt;
+    auto v = n == 1 ? ScriptNumber<long>(w[1]) : std::nullopt;
     if (v && *v >= 0) c.frames = *v;
     return v && *v >= 0;
   }
@@ -109,20 +89,9 @@ bool ReadArguments(const std::vector<std::string>& w, ScriptCommand& c) {
 
 Script ParseScript(std::string_view text, std::string_view name) {
   Script script;
-  int lineNumber = 0;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++lineNumber;
-    if (const size_t hash = line.find('#'); hash != std::string_view::npos)
-      line = line.substr(0, hash);
-    const std::vector<std::string> words = Words(line);
-    if (words.empty()) {
-      if (end == text.size()) break;
-      continue;
-    }
+  ForEachScriptLine(text, [&](int lineNumber, std::string_view line) {
+    const std::vector<std::string> words = ScriptWords(line);
+    if (words.empty()) return;  // other blanks than spaces and tabs
     const std::string at = std::string(name) + ":" + std::to_string(lineNumber) + ": ";
     const char* usage = Usage(words[0]);
     if (!usage) {
@@ -135,8 +104,7 @@ Script ParseScript(std::string_view text, std::string_view name) {
       else
         script.faults.push_back(at + "expected \"" + usage + "\"");
     }
-    if (end == text.size()) break;
-  }
+  });
   return script;
 }
 

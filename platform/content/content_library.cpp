@@ -538,28 +538,49 @@ const Template* ContentLibrary::LoadTemplate(std::string_view resourcePath) {
   return e && e->ok ? e->built.get() : nullptr;
 }
 
+void ContentLibrary::ReadScene(const Json& json, SceneDesc& scene) {
+  const std::string& file = scene.file;
+  if (!json.is_object() || !json.contains("objects") || !json["objects"].is_array()) {
+    Fault(file, "", "found " + DescribeJson(json) + ", expected {\"objects\": [...]}");
+    return;
+  }
+  DescReader reader(*this, file);
+  const Json& objects = json["objects"];
+  scene.objects.resize(objects.size());
+  for (size_t i = 0; i < objects.size(); ++i)
+    reader.Object(objects[i], "/objects/" + std::to_string(i), scene.objects[i]);
+  std::vector<const ObjectDesc*> roots;
+  for (const ObjectDesc& o : scene.objects) roots.push_back(&o);
+  Check(file, roots);
+}
+
 const ContentLibrary::SceneDesc* ContentLibrary::LoadScene(const std::string& relativePath) {
   if (auto it = scenes_.find(relativePath); it != scenes_.end()) return it->second.get();
   auto scene = std::make_unique<SceneDesc>();
   scene->file = relativePath;
   const size_t faultsBefore = faults_.size();
-  if (auto json = ReadJson(root_ / relativePath, relativePath)) {
-    if (!json->is_object() || !json->contains("objects") || !(*json)["objects"].is_array()) {
-      Fault(relativePath, "", "found " + DescribeJson(*json) + ", expected {\"objects\": [...]}");
-    } else {
-      DescReader reader(*this, relativePath);
-      const Json& objects = (*json)["objects"];
-      scene->objects.resize(objects.size());
-      for (size_t i = 0; i < objects.size(); ++i)
-        reader.Object(objects[i], "/objects/" + std::to_string(i), scene->objects[i]);
-      std::vector<const ObjectDesc*> roots;
-      for (const ObjectDesc& o : scene->objects) roots.push_back(&o);
-      Check(relativePath, roots);
-    }
-  }
+  if (auto provided = providedScenes_.find(relativePath); provided != providedScenes_.end())
+    ReadScene(provided->second, *scene);
+  else if (auto json = ReadJson(root_ / relativePath, relativePath))
+    ReadScene(*json, *scene);
   const SceneDesc* result = faults_.size() == faultsBefore ? scene.get() : nullptr;
   scenes_.emplace(relativePath, std::move(scene));
   return result;
+}
+
+std::vector<std::string> ContentLibrary::CheckScene(const std::string& relativePath,
+                                                    const Json& document) {
+  const size_t faultsBefore = faults_.size();
+  SceneDesc scene;
+  scene.file = relativePath;
+  ReadScene(document, scene);
+  std::vector<std::string> found(faults_.begin() + static_cast<long>(faultsBefore), faults_.end());
+  faults_.resize(faultsBefore);
+  return found;
+}
+
+void ContentLibrary::ProvideScene(const std::string& relativePath, Json document) {
+  providedScenes_[relativePath] = std::move(document);
 }
 
 std::vector<SceneEntry> ContentLibrary::LoadBuildList() {
@@ -583,22 +604,26 @@ std::vector<SceneEntry> ContentLibrary::LoadBuildList() {
       Fault("build.json", at, "the scene path \"" + path + "\" leaves the content folder");
       continue;
     }
-    if (!std::filesystem::is_regular_file(root_ / path)) {
+    if (!providedScenes_.contains(path) && !std::filesystem::is_regular_file(root_ / path)) {
       Fault("build.json", at, "no scene file \"" + path + "\"");
       continue;
     }
-    const SceneDesc* scene = LoadScene(path);
-    if (!scene) continue;
-    ContentLibrary* library = this;
-    list.push_back({path, [library, scene](World& world) {
+    if (auto entry = LoadSceneEntry(path)) list.push_back(std::move(*entry));
+  }
+  return list;
+}
+
+std::optional<SceneEntry> ContentLibrary::LoadSceneEntry(const std::string& relativePath) {
+  const SceneDesc* scene = LoadScene(relativePath);
+  if (!scene) return std::nullopt;
+  ContentLibrary* library = this;
+  return SceneEntry{relativePath, [library, scene](World& world) {
                       InstanceContext ctx(*library, scene->file);
                       std::vector<Object*> roots;
                       for (const ObjectDesc& o : scene->objects)
                         roots.push_back(&ctx.Build(world, o, nullptr));
                       ctx.Resolve(roots);
-                    }});
-  }
-  return list;
+                    }};
 }
 
 void ContentLibrary::CheckAll() {

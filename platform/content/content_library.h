@@ -57,11 +57,21 @@ class ContentLibrary {
 
   // The build list from build.json, its scenes loaded and checked. Faults go to Faults().
   std::vector<SceneEntry> LoadBuildList();
+  // One scene file (or a provided document) loaded and checked, for a build list made by hand;
+  // nullopt with its faults in Faults().
+  std::optional<SceneEntry> LoadSceneEntry(const std::string& relativePath);
   // The template at a path below resources/ (without ".json"), loaded and checked once; nullptr
   // after reporting the fault when it is missing, broken or outside the resource folder.
   const Template* LoadTemplate(std::string_view resourcePath);
   // Checks the build list, every scene it names and every file under resources/.
   void CheckAll();
+  // The faults of a scene document as if it were the file at relativePath (below the content
+  // folder), without keeping it; the editor checks a level this way before saving it.
+  std::vector<std::string> CheckScene(const std::string& relativePath, const Json& document);
+  // A scene document that stands in for the file at relativePath from now on (an edited level
+  // played before it is saved); the build list may name it even when no such file exists.
+  // Give it before the scene is first loaded (before LoadBuildList).
+  void ProvideScene(const std::string& relativePath, Json document);
   // Files checked so far.
   size_t FileCount() const { return files_; }
 
@@ -85,6 +95,7 @@ class ContentLibrary {
   std::optional<Json> ReadJson(const std::filesystem::path& file, const std::string& shown);
   void Fault(const std::string& file, const std::string& pointer, const std::string& message);
   const SceneDesc* LoadScene(const std::string& relativePath);
+  void ReadScene(const Json& json, SceneDesc& scene);
   void Check(const std::string& file, const std::vector<const ObjectDesc*>& roots);
   void CheckObject(class CheckContext& ctx, const ObjectDesc& desc);
   TemplateEntry* TemplateFor(std::string_view resourcePath);
@@ -93,6 +104,7 @@ class ContentLibrary {
   const Registry* registry_;
   std::map<std::string, std::unique_ptr<TemplateEntry>, std::less<>> templates_;
   std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> scenes_;
+  std::map<std::string, Json, std::less<>> providedScenes_;
   // Template paths already found, with their files: every instance in a scene names its
   // template, and finding one asks the file system several times.
   mutable std::map<std::string, std::filesystem::path, std::less<>> resolved_;

@@ -1,0 +1,56 @@
+#include "app/edit_command.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "app/editor/edit_script.h"
+#include "app/editor/editor_content.h"
+
+namespace app {
+
+int RunEditor(const Options& options, engine::ContentLibrary& library,
+              const std::filesystem::path&) {
+  std::string why;
+  const auto content = editor::LoadEditorContent(library.Root(), why);
+  if (!content) {
+    std::cerr << "runner: " << why << "\n";
+    return 2;
+  }
+  const std::filesystem::path file = options.edit;
+  const bool exists = std::filesystem::exists(file);
+  auto level = exists ? editor::LevelDocument::Load(file, why)
+                      : editor::NewLevel(*content, library.Root(), why);
+  if (!level) {
+    std::cerr << "runner: " << why << "\n";
+    return 2;
+  }
+  level->Snap() = content->snapping;
+  const auto relative = editor::ContentRelativePath(library.Root(), file);
+  editor::EditTarget target{*level, file, library,
+                            relative.value_or("scenes/" + file.filename().string()),
+                            relative.has_value()};
+
+  if (options.editScript.empty()) {
+    std::cerr << "runner: the windowed editor is not built in\n";
+    return 1;
+  }
+  bool ok = false;
+  const std::string text = editor::ReadFileText(options.editScript, ok);
+  if (!ok) {
+    std::cerr << "runner: cannot read " << options.editScript << "\n";
+    return 2;
+  }
+  const editor::EditScript script = editor::ParseEditScript(text, options.editScript);
+  if (!script.faults.empty()) {
+    for (const std::string& fault : script.faults) std::cerr << fault << "\n";
+    return 2;
+  }
+  if (std::string fault = editor::RunEditScript(script, options.editScript, target);
+      !fault.empty()) {
+    std::cerr << fault << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace app
