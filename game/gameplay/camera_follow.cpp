@@ -25,7 +25,9 @@ void CameraFollow::OnUpdate() {
   const engine::Object* target = _targetToFollow.Get();
   if (!target) return;
   const engine::Vec3 p = transform().Position();
-  const engine::Vec3 f = target->transform().Position();
+  // A body is followed where it is drawn, between physics steps, so the camera moves every frame.
+  const auto* body = target->GetComponent<engine::Rigidbody>();
+  const engine::Vec3 f = body ? body->DrawnPosition() : target->transform().Position();
   transform().Position(p + (f + _targetOffset - p) * t);
 }
 
@@ -45,7 +47,7 @@ void CameraTargetBehaviour::OnUpdate() {
 void PlayerFollowerCameraTarget::OnUpdate() {
   const engine::Rigidbody* body = TargetBody.Get();
   if (!body) return;
-  const engine::Vec3 b = body->Position();
+  const engine::Vec3 b = body->DrawnPosition();
   const float dt = world().time().DeltaTime();
   transform().Position(SmoothDamp(transform().Position(), {b.x / 1.5f, b.y / 1.5f, b.z}, _refVector,
                                   dt * SmoothSpeed, dt));

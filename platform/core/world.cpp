@@ -222,6 +222,7 @@ void World::Frame(float realSeconds) {
     RunList(fixedSteps_, &Component::OnFixedStep);
     RunSystems(SystemPhase::Physics);
   }
+  stepPhase_ = step > 0 ? static_cast<float>(std::clamp(fixedAccumulator_ / step, 0.0, 1.0)) : 0;
 
   RunSystems(SystemPhase::Input);
   RunList(updates_, &Component::OnUpdate);

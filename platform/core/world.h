@@ -7,7 +7,8 @@
 //      (one step, then contact and trigger callbacks);
 //   3. input systems (fingers, then UI pointer dispatch);
 //   4. OnUpdate;   5. routines resume;   6. tween systems;   7. OnLateUpdate;
-//   8. render systems;
+//   8. render systems (a drawing opens DrawnPoses: things moved by fixed steps are drawn between
+//      their last two steps, so motion is smooth whatever the display's rate);
 //   9. end of frame: pending scene activation, pending destruction, end-of-frame systems
 //      (the store's commit).
 // Every callback runs inside a guard: an exception is logged at error level and the frame
@@ -66,7 +67,8 @@ class Template {
   Build build_;
 };
 
-enum class SystemPhase { Physics, Input, Tweens, Render, EndOfFrame };
+// DrawBegin and DrawEnd run only around a drawing (DrawnPoses), not in every frame.
+enum class SystemPhase { Physics, Input, Tweens, Render, EndOfFrame, DrawBegin, DrawEnd };
 
 // A per-world engine service (physics world, input, tweens, audio device...). Made on first
 // use by World::Service<S>(), with a constructor taking the World; destroyed with the world,
@@ -136,6 +138,10 @@ class World {
   int AddSystem(SystemPhase phase, std::function<void()> step);
   void RemoveSystem(int id);
 
+  // How far this frame has gone from the last fixed step towards the next, 0 to 1: the fixed-step
+  // time left over once the frame's steps have run, in steps.
+  float StepPhase() const { return stepPhase_; }
+
   // ---- routines ----
   void StartRoutine(Component& owner, Routine routine);
   void StopAllRoutines(const Component& owner);
@@ -178,6 +184,8 @@ class World {
       LogGuarded("unknown exception");
     }
   }
+  // Runs the DrawBegin or DrawEnd systems; DrawnPoses does it.
+  void RunDrawSystems(SystemPhase phase) { RunSystems(phase); }
   // Delivers contact callbacks; used by the physics layer.
   static void SendCollisionBegin(Component& c, const Collision& collision);
   static void SendTriggerEnter(Component& c, Collider& other);
@@ -236,6 +244,7 @@ class World {
   int buildingScene_ = 0;
   int loadedScene_ = -1;
   double fixedAccumulator_ = 0;
+  float stepPhase_ = 0;
   std::vector<RoutineEntry> routines_;
   // Routines executing right now, innermost last; they cannot be destroyed until they suspend.
   std::vector<Routine::Handle> running_;
@@ -250,6 +259,22 @@ class World {
   Prefs* prefs_ = nullptr;
   Analytics* analytics_ = nullptr;
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
+};
+
+// While it lives, what fixed steps move stands where it is drawn: between its poses of the last
+// two steps, StepPhase() of the way (the DrawBegin systems place it, the DrawEnd ones put it
+// back). The simulation and the game never see those poses: open it only to draw or to look.
+class DrawnPoses {
+ public:
+  explicit DrawnPoses(World& world) : world_(world) {
+    world_.RunDrawSystems(SystemPhase::DrawBegin);
+  }
+  ~DrawnPoses() { world_.RunDrawSystems(SystemPhase::DrawEnd); }
+  DrawnPoses(const DrawnPoses&) = delete;
+  DrawnPoses& operator=(const DrawnPoses&) = delete;
+
+ private:
+  World& world_;
 };
 
 // Component conveniences that need the world.

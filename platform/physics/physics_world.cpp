@@ -9,10 +9,15 @@ PhysicsWorld::PhysicsWorld(World& world)
     : world_(world),
       sim_(std::make_unique<physics_detail::Simulation>()),
       systemId_(world.AddSystem(SystemPhase::Physics,
-                                [this] { sim_->Step(world_.time().FixedDeltaTime()); })) {}
+                                [this] { sim_->Step(world_.time().FixedDeltaTime()); })),
+      drawBeginId_(world.AddSystem(SystemPhase::DrawBegin,
+                                   [this] { sim_->PlaceDrawn(world_.StepPhase()); })),
+      drawEndId_(world.AddSystem(SystemPhase::DrawEnd, [this] { sim_->RestoreDrawn(); })) {}
 
 PhysicsWorld::~PhysicsWorld() {
   world_.RemoveSystem(systemId_);
+  world_.RemoveSystem(drawBeginId_);
+  world_.RemoveSystem(drawEndId_);
 }
 
 Vec3 PhysicsWorld::Gravity() const {

@@ -20,7 +20,8 @@ class Simulation;
 
 class PhysicsWorld : public WorldService {
  public:
-  // Registers the physics step with the world's fixed steps.
+  // Registers the physics step with the world's fixed steps, and the drawn poses (DrawnPoses)
+  // of the bodies that moved in the last step.
   explicit PhysicsWorld(World& world);
   ~PhysicsWorld() override;
 
@@ -43,6 +44,8 @@ class PhysicsWorld : public WorldService {
   World& world_;
   std::unique_ptr<physics_detail::Simulation> sim_;
   int systemId_;
+  int drawBeginId_;
+  int drawEndId_;
 };
 
 }  // namespace engine

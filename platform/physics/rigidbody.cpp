@@ -32,6 +32,12 @@ Quat Rigidbody::Rotation() const {
       (state_->rb.getWorldTransform() * state_->offsetInverse).getRotation());
 }
 
+Vec3 Rigidbody::DrawnPosition() const {
+  const auto* sim = state_->sim;
+  if (!sim || !sim->MovedLastStep(*state_)) return Position();
+  return glm::mix(state_->fromPosition, Position(), world().StepPhase());
+}
+
 void Rigidbody::MovePosition(const Vec3& position) {
   state_->movePosition = position;
   state_->hasMovePosition = true;

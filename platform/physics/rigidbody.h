@@ -53,6 +53,10 @@ class Rigidbody : public Component {
   // The object's pose as of the last physics step (the transform before the body joins).
   Vec3 Position() const;
   Quat Rotation() const;
+  // Where the object is drawn now (DrawnPoses): between its poses of the last two physics steps,
+  // as far as the frame has gone towards the next step; Position() when it did not move in the
+  // last step. What follows a body on screen (a camera) follows this, and moves every frame.
+  Vec3 DrawnPosition() const;
   // Moves the body there at the next physics step: a kinematic body sweeps there and pushes
   // what it meets, a dynamic one is placed there keeping its velocity. Later calls before the
   // step replace earlier ones.

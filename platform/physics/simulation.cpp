@@ -205,6 +205,7 @@ Simulation::Simulation() : buckets_(kBuckets, nullptr) {
   jointQueue_.reserve(kReserve);
   moves_.reserve(kReserve);
   kinematic_.reserve(kReserve);
+  moved_.reserve(kReserve);
   members_.reserve(kReserve);
 }
 
@@ -234,14 +235,20 @@ void Simulation::Gravity(const Vec3& gravity) {
 
 void Simulation::Step(float seconds) {
   ++step_;
+  stepping_ = true;
+  moved_.clear();
   RescaleKinematic();
   Flush();
+  for (BodyState* b : awake_) NoteFrom(*b);
+  for (BodyState* b : kinematic_) NoteFrom(*b);
   ApplyMoves();
   DriveKinematic();
   WakeNearMovers();
   for (BodyState* b : awake_) b->velocityBefore = b->rb.getLinearVelocity();
   world_.stepSimulation(seconds, 0);
   WriteBack();
+  KeepMoved();
+  stepping_ = false;
   FindNewContacts();
   ParkIdle();
   for (const Contact& c : fresh_) Deliver(c);
@@ -306,6 +313,8 @@ void Simulation::QueueJoint(Joint& j) {
 
 void Simulation::NoteAwake(BodyState& b) {
   if (b.awake || b.kinematic || !b.sim) return;
+  // Woken in the step (by a touch): its object still holds where the step began.
+  if (stepping_) NoteFrom(b);
   Rouse(b.dormant);
   b.awake = true;
   awake_.push_back(&b);
@@ -456,6 +465,8 @@ void Simulation::TakeOut(BodyState& b) {
   Remove(&b.rb);
   std::erase(kinematic_, &b);
   if (b.awake) std::erase(awake_, &b);
+  if (b.movedStep == step_) std::erase(moved_, &b);
+  b.movedStep = 0;
   b.awake = false;
   b.velocityBefore.setZero();
   b.sim = nullptr;
@@ -649,6 +660,45 @@ void Simulation::WriteBack() {
     if (b->joints.empty()) MakeDormant(b->dormant, true);
   }
   std::erase_if(awake_, [](const BodyState* b) { return !b->awake; });
+}
+
+void Simulation::NoteFrom(BodyState& b) {
+  if (b.movedStep == step_) return;
+  const Transform& t = b.component.transform();
+  b.fromPosition = t.Position();
+  b.fromRotation = t.Rotation();
+  b.movedStep = step_;
+  moved_.push_back(&b);
+}
+
+void Simulation::KeepMoved() {
+  std::erase_if(moved_, [](BodyState* b) {
+    const Transform& t = b->component.transform();
+    if (t.Position() != b->fromPosition || t.Rotation() != b->fromRotation) return false;
+    b->movedStep = 0;
+    return true;
+  });
+}
+
+void Simulation::PlaceDrawn(float phase) {
+  if (placed_ || moved_.empty()) return;
+  placed_ = true;
+  std::sort(moved_.begin(), moved_.end(),
+            [](const BodyState* x, const BodyState* y) { return x->depth < y->depth; });
+  for (BodyState* b : moved_) {
+    Transform& t = b->component.transform();
+    b->heldPosition = t.Position();
+    b->heldRotation = t.Rotation();
+    t.SetPositionAndRotation(glm::mix(b->fromPosition, b->heldPosition, phase),
+                             glm::slerp(b->fromRotation, b->heldRotation, phase));
+  }
+}
+
+void Simulation::RestoreDrawn() {
+  if (!placed_) return;
+  placed_ = false;
+  for (BodyState* b : moved_)
+    b->component.transform().SetPositionAndRotation(b->heldPosition, b->heldRotation);
 }
 
 // ---------------------------------------------------------------- contacts

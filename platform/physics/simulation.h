@@ -175,6 +175,13 @@ struct BodyState {
   // Parents write their pose before their children, so children land where they should.
   int depth = 0;
   Dormant dormant;
+  // The object's pose as the last step in which it moved began (movedStep, 0 for none), to draw
+  // it between that pose and its own; and its own pose while it is drawn elsewhere.
+  uint32_t movedStep = 0;
+  Vec3 fromPosition{0.0f};
+  Quat fromRotation = kIdentityQuat;
+  Vec3 heldPosition{0.0f};
+  Quat heldRotation = kIdentityQuat;
 };
 
 struct JointState {
@@ -233,6 +240,12 @@ class Simulation {
   void NoteMove(BodyState& body);
   // Objects in Bullet's world; the parked ones are not among them.
   int ObjectsInWorld() const { return world_.getNumCollisionObjects(); }
+  // Whether the body moved in the last step: it is drawn between its two last poses.
+  bool MovedLastStep(const BodyState& b) const { return b.sim && b.movedStep == step_; }
+  // Puts the objects of the bodies that moved in the last step at their pose phase (0 to 1) of
+  // the way from where the step began; Restore puts them back where they were.
+  void PlaceDrawn(float phase);
+  void RestoreDrawn();
 
  private:
   struct Touch {
@@ -296,6 +309,10 @@ class Simulation {
   void ApplyMoves();
   void DriveKinematic();
   void WriteBack();
+  // Remembers where a body that may move in this step begins it.
+  void NoteFrom(BodyState& b);
+  // Keeps among the noted bodies those that did move.
+  void KeepMoved();
   void FindNewContacts();
   Contact Describe(const Touch& t) const;
   void Deliver(const Contact& c);
@@ -330,6 +347,10 @@ class Simulation {
   std::vector<BodyState*> awake_;
   bool awakeSorted_ = true;
   std::vector<BodyState*> kinematic_;
+  // Bodies that moved in the last step, parents before children once drawn.
+  std::vector<BodyState*> moved_;
+  bool stepping_ = false;
+  bool placed_ = false;
   // Touching pairs of this step and of the last one, sorted by key; swapped every step.
   std::vector<Touch> touching_;
   std::vector<Touch> previous_;

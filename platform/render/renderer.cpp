@@ -40,6 +40,9 @@ void Renderer::Resize(int width, int height) {
 }
 
 void Renderer::Draw(World& world, const RenderTarget& target) {
+  // Drawn between the last two physics steps: at 60 frames a second over 50 steps, one frame in
+  // six has no step of its own and would show nothing move.
+  const DrawnPoses poses(world);
   const Screen& screen = world.screen();
   const int width = std::max(screen.RenderWidth() > 0 ? screen.RenderWidth() : screen.Width(), 1);
   const int height =

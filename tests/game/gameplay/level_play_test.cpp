@@ -2,6 +2,8 @@
 // others are knocked away, and the finish completes the level.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "game/flow/game_manager.h"
 #include "game/flow/m_level.h"
 #include "game/flow/m_observer.h"
@@ -9,6 +11,7 @@
 #include "game/gameplay/collectible_character.h"
 #include "game/gameplay/player_controller.h"
 #include "platform/audio/audio_device.h"
+#include "platform/camera/camera.h"
 #include "platform/content/content_library.h"
 #include "platform/content/engine_types.h"
 #include "platform/render/confetti_burst.h"
@@ -94,3 +97,41 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
 }
 
 }  // namespace
+
+// Drawn between physics steps, the runner and the camera move in every displayed frame, on a
+// 60 Hz display (one frame in six has no step of its own) and on a 120 Hz one (every other).
+class DrawnMotionTest : public testing_support::GameTest,
+                        public ::testing::WithParamInterface<int> {};
+
+TEST_P(DrawnMotionTest, EveryDrawnFrameMovesTheRunnerAndTheCamera) {
+  options_.frameTime = 1.0f / static_cast<float>(GetParam());
+  StartShippedGame();
+  host().RunSeconds(1);
+  game::M_Observer::OnGameStart.Raise();
+  // Up to speed first.
+  host().RunSeconds(1);
+  const game::PlayerController* runner = game::PlayerController::Instance();
+  const engine::Camera* camera = engine::Camera::Main(world());
+  ASSERT_TRUE(runner && camera);
+  const auto drawn = [&] {
+    const engine::DrawnPoses poses(world());
+    return std::pair(runner->transform().Position().z, camera->transform().Position().z);
+  };
+  auto [lastRunner, lastCamera] = drawn();
+  float lastStepped = runner->transform().Position().z;
+  int stillStepped = 0;
+  for (int frame = 0; frame < GetParam() * 2; ++frame) {
+    host().Frame();
+    const auto [z, cameraZ] = drawn();
+    EXPECT_GT(z, lastRunner + 1e-4f) << "frame " << frame;
+    EXPECT_GT(cameraZ, lastCamera + 1e-4f) << "frame " << frame;
+    lastRunner = z;
+    lastCamera = cameraZ;
+    stillStepped += runner->transform().Position().z == lastStepped;
+    lastStepped = runner->transform().Position().z;
+  }
+  // The steps alone leave frames without motion.
+  EXPECT_GE(stillStepped, GetParam() / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, DrawnMotionTest, ::testing::Values(60, 120));
