@@ -149,6 +149,12 @@ class AudioDevice::OpenAL {
     al_.alSourcef(source, AL_PITCH, NonNegative(pitch));
     al_.alSourcePlay(source);
     voices.started[voice] = ++voices.plays;
+    voices.lastVoice = voice;
+  }
+
+  void Repitch(const AudioVoices& voices, float pitch) {
+    if (voices.lastVoice >= 0)
+      al_.alSourcef(voices.sources[voices.lastVoice], AL_PITCH, NonNegative(pitch));
   }
 
   static void Release(AudioVoices& voices) {
@@ -263,8 +269,15 @@ void AudioDevice::OpenIfNeeded() {
 void AudioDevice::PlayOneShot(AudioVoices& voices, const AudioClip& clip, float volume,
                               float pitch) {
   OpenIfNeeded();
+  voices.lastRequest = requests_.size();
+  voices.lastVoice = -1;
   requests_.push_back({AudioRequest::Kind::Play, clip.Name(), volume, pitch});
   if (openal_) openal_->Play(voices, clip, volume, pitch);
+}
+
+void AudioDevice::Repitch(AudioVoices& voices, float pitch) {
+  if (voices.lastRequest < requests_.size()) requests_[voices.lastRequest].value = pitch;
+  if (openal_) openal_->Repitch(voices, pitch);
 }
 
 void AudioDevice::RecordPitch(float pitch) {

@@ -47,6 +47,10 @@ struct AudioVoices {
   // The one-shot count at which each voice last started.
   std::array<uint64_t, kCount> started{};
   uint64_t plays = 0;
+  // The last one-shot: the frame it started in, its voice (-1: none) and its recorded request.
+  long lastFrame = -1;
+  int lastVoice = -1;
+  size_t lastRequest = 0;
 };
 
 class AudioDevice : public WorldService {
@@ -74,6 +78,8 @@ class AudioDevice : public WorldService {
   void OpenIfNeeded();
   void PlayOneShot(AudioVoices& voices, const AudioClip& clip, float volume, float pitch);
   void RecordPitch(float pitch);
+  // Gives the last one-shot of these voices this pitch, as it plays and as recorded.
+  void Repitch(AudioVoices& voices, float pitch);
   // Stops the voices and gives their OpenAL sources back. Static, as a source's destructor has
   // no world to ask; the world destroys its objects before its services, so the device that
   // made the voices is still open.

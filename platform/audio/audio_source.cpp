@@ -8,11 +8,14 @@ AudioSource::~AudioSource() {
 
 void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
   world().Service<AudioDevice>().PlayOneShot(voices_, clip, volume * volumeScale, pitch_);
+  voices_.lastFrame = world().time().FrameCount();
 }
 
 void AudioSource::Pitch(float pitch) {
   pitch_ = pitch;
-  world().Service<AudioDevice>().RecordPitch(pitch);
+  AudioDevice& device = world().Service<AudioDevice>();
+  device.RecordPitch(pitch);
+  if (voices_.lastFrame == world().time().FrameCount()) device.Repitch(voices_, pitch);
 }
 
 }  // namespace engine

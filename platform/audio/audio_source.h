@@ -25,7 +25,8 @@ class AudioSource : public Component {
 
   // Plays the clip once at volume × volumeScale and the source's pitch.
   void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f);
-  // The pitch multiplier of later one-shots (1 = unchanged, 2 = an octave up).
+  // The pitch multiplier of later one-shots (1 = unchanged, 2 = an octave up). Set in the frame
+  // of a one-shot, it reaches that one-shot too: a sound is started, then its pitch is set.
   float Pitch() const { return pitch_; }
   void Pitch(float pitch);
 

@@ -85,6 +85,19 @@ TEST_F(AudioTest, PitchClimbsInStepsOfTheListLengthAndResetsAfterAPause) {
   EXPECT_EQ(Requests()[12], "fruit@0.30");
 }
 
+TEST_F(AudioTest, EachAddPartClipPlaysAtThePitchSetForIt) {
+  M_Audio::IsSoundFxActive(true);
+  std::vector<float> played;
+  for (int i = 0; i < 5; ++i) {
+    Seconds(0.1);
+    audio->AddPartPlay(false);
+  }
+  for (const auto& r : world().Service<engine::AudioDevice>().Requests())
+    if (r.kind == engine::AudioRequest::Kind::Play) played.push_back(r.value);
+  // The pitch is set just after its clip starts, and reaches it: no step late.
+  EXPECT_EQ(played, (std::vector<float>{1.0f, 1.25f, 1.5f, 1.75f, 1.75f}));
+}
+
 TEST_F(AudioTest, StandingTimeDropsRequestsAndHoldsConfetti) {
   M_Audio::IsSoundFxActive(true);
   game::M_Haptic::IsHapticActive(true);

@@ -66,17 +66,20 @@ TEST_F(OpenALTest, OneShotsInARowAllPlayAtOnce) {
   EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
-TEST_F(OpenALTest, PitchReachesTheOneShotsStartedAfterIt) {
+TEST_F(OpenALTest, PitchReachesTheOneShotJustStartedAndThoseAfterIt) {
   engine::AudioSource& source = MakeSource();
   source.PlayOneShot(*a_);
   source.Pitch(1.25f);
   source.PlayOneShot(*a_);
   source.Pitch(0.5f);
   source.PlayOneShot(*b_);
+  // A frame later the one-shot of the last frame keeps its pitch.
+  world.Frame(1.0f / 60.0f);
+  source.Pitch(2.0f);
 
   const auto& voices = source.Voices().sources;
-  EXPECT_FLOAT_EQ(SourceFloat(voices[0], AL_PITCH), 1.0f);
-  EXPECT_FLOAT_EQ(SourceFloat(voices[1], AL_PITCH), 1.25f);
+  EXPECT_FLOAT_EQ(SourceFloat(voices[0], AL_PITCH), 1.25f);
+  EXPECT_FLOAT_EQ(SourceFloat(voices[1], AL_PITCH), 0.5f);
   EXPECT_FLOAT_EQ(SourceFloat(voices[2], AL_PITCH), 0.5f);
   EXPECT_EQ(SourceInt(voices[0], AL_SOURCE_STATE), AL_PLAYING);
 }

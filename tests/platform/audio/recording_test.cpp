@@ -37,7 +37,8 @@ TEST_F(RecordingTest, NullDeviceRecordsEveryRequestInOrder) {
   EXPECT_FALSE(device().HasOutput());
   const auto& r = device().Requests();
   ASSERT_EQ(r.size(), 5u);
-  ExpectRequest(r[0], Kind::Play, "pop1", 0.4f, 1.0f);
+  // A pitch set in the frame of a one-shot reaches it.
+  ExpectRequest(r[0], Kind::Play, "pop1", 0.4f, 1.25f);
   ExpectRequest(r[1], Kind::Pitch, "", 0.0f, 1.25f);
   ExpectRequest(r[2], Kind::Play, "fruit2", 0.8f, 1.25f);
   // Each source has its own pitch.
