@@ -1,9 +1,13 @@
 #include "app/autoplay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "game/flow/game_manager.h"
 #include "game/gameplay/collectible_character.h"
+#include "game/gameplay/hazard.h"
 #include "game/gameplay/player_controller.h"
 #include "game/gameplay/track_coin.h"
 #include "game/services/m_ads.h"
@@ -20,6 +24,52 @@ constexpr int kSteerFinger = 0;
 constexpr int kPressFinger = 0;
 // Frames between two presses: long enough for a screen's entrance and the tap to register.
 constexpr int kPressGap = 20;
+
+// How far from a hazard's edge the runner's middle keeps: its radius and a little more.
+constexpr float kHazardClearance = 0.62f;
+// Hazards nearer than this along the track are steered round.
+constexpr float kHazardLookAhead = 9.0f;
+constexpr float kTrackHalfWidth = 2.9f;
+
+// Keeps the aim out of the nearest row of hazards ahead (those starting within a unit of the
+// nearest one): the free place nearest the aim. Close to the row there is no time to cross in
+// front of a hazard: the runner keeps to its side of each, or leaves one it stands in by its
+// nearer edge.
+float AvoidHazards(const std::vector<game::Hazard*>& hazards, const engine::Vec3& at, float aim) {
+  float rowZ = kHazardLookAhead;
+  for (const game::Hazard* h : hazards)
+    if (const game::Hazard::Span s = h->Footprint(); s.maxZ > at.z - 0.5f)
+      rowZ = std::min(rowZ, s.minZ - at.z);
+  std::vector<std::pair<float, float>> blocked;
+  for (const game::Hazard* h : hazards)
+    if (const game::Hazard::Span s = h->Footprint();
+        s.maxZ > at.z - 0.5f && s.minZ - at.z < std::min(rowZ + 1.0f, kHazardLookAhead))
+      blocked.emplace_back(s.minX - kHazardClearance, s.maxX + kHazardClearance);
+  const auto free = [&](float x) {
+    return std::none_of(blocked.begin(), blocked.end(),
+                        [x](const auto& b) { return x > b.first && x < b.second; });
+  };
+  const auto nearestFree = [&](float to) {
+    float best = to, distance = 1e9f;
+    for (const auto& [low, high] : blocked)
+      for (const float edge : {low - 0.05f, high + 0.05f})
+        if (std::abs(edge) <= kTrackHalfWidth && free(edge) && std::abs(edge - to) < distance) {
+          distance = std::abs(edge - to);
+          best = edge;
+        }
+    return best;
+  };
+  if (!free(aim)) aim = nearestFree(aim);
+  // Crossing takes track: about one and a half units along it for a unit across.
+  if (rowZ > 1.0f + 1.5f * std::abs(aim - at.x)) return aim;
+  if (!free(at.x)) return nearestFree(at.x);
+  for (const auto& [low, high] : blocked) {
+    if (at.x <= low && aim > low) aim = low - 0.05f;
+    if (at.x >= high && aim < high) aim = high + 0.05f;
+  }
+  return aim;
+}
+
 }  // namespace
 
 bool AutoplayBot::Press(const char* name) {
@@ -70,6 +120,9 @@ void AutoplayBot::Steer() {
     if (c->Knocked() || c->CharacterTypeCode == runner->Stage() || ahead < 0 || ahead > 4) continue;
     if (std::abs(p.x - aim) < 1.0f) aim += (aim >= p.x ? 1.2f : -1.2f);
   }
+  std::vector<game::Hazard*> hazards;
+  world.FindComponents(hazards);
+  aim = AvoidHazards(hazards, at, aim);
   const float x = width / 2 + (aim - runner->InitialPlayerPosition) / 10.0f * width;
   touch.FingerMove(kSteerFinger, {x, 300});
 }

@@ -17,6 +17,7 @@
 #include "game/flow/m_observer.h"
 #include "game/gameplay/camera_follow.h"
 #include "game/gameplay/collectible_character.h"
+#include "game/gameplay/hazard.h"
 #include "game/gameplay/launch.h"
 #include "game/gameplay/player_controller.h"
 #include "game/gameplay/player_follower_camera_target.h"
@@ -114,6 +115,7 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<CameraFollow>("CameraFollow");
   r.Add<CameraTargetBehaviour>("CameraTargetBehaviour");
   r.Add<CollectibleCharacter>("CollectibleCharacter");
+  r.Add<Hazard>("Hazard");
   r.Add<DontDestroy>("DontDestroy");
   r.Add<EmptyScreen>("EmptyScreen");
   r.Add<ExampleMenuScreen>("ExampleMenuScreen");

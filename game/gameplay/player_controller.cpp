@@ -8,6 +8,7 @@
 #include "game/gameplay/collectible_character.h"
 #include "game/gameplay/smoothing.h"
 #include "game/gameplay/state_text_feedback.h"
+#include "game/services/m_haptic.h"
 #include "platform/tween/tween.h"
 
 namespace game {
@@ -134,6 +135,10 @@ void PlayerController::OnFingerUp(const engine::Finger&) {
 }
 
 void PlayerController::OnGameStart() {
+  RunOn();
+}
+
+void PlayerController::RunOn() {
   PlayerAnimatorState = PlayerAnimatorState::Walk;
   if (PlayerCharacter* character = CurrentCharacter()) character->ActivateCharacter();
 }
@@ -207,6 +212,7 @@ void PlayerController::Evolve() {
             .SetEase(ScaleDownEase);
       });
   ChangeBarState(false);
+  if (M_Haptic* haptic = M_Haptic::I()) haptic->Evolution();
 }
 
 void PlayerController::OnTriggerEnter(engine::Collider& other) {

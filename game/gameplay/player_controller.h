@@ -66,6 +66,8 @@ class PlayerController : public engine::Component {
   void OnFingerUpdate(const engine::Finger& finger);
   void OnFingerUp(const engine::Finger& finger);
   void OnGameStart();
+  // Walks on from where it stands (the start, or a continue after a hazard's fail).
+  void RunOn();
   void OnGameFailed();
   void OnGameCompleted();
   void ChangeBarState(bool onStart);

@@ -18,25 +18,37 @@ void M_Haptic::HapticToogle() {
 
 namespace {
 // The vibration always uses the device's default strength and never cancels a running one.
-void Feedback(engine::World& world, bool impact, int64_t milliseconds) {
+template <class IosFeedback>
+void Feedback(engine::World& world, IosFeedback ios, int64_t milliseconds) {
   if (!M_Haptic::IsHapticActive()) return;
   auto& haptics = world.Service<engine::Haptics>();
-  if (impact)
-    haptics.Ios().ImpactFeedback(engine::IosImpact::Light);
-  else
-    haptics.Ios().NotificationFeedback(engine::IosNotification::Success);
+  ios(haptics.Ios());
   haptics.Android().Vibrate(milliseconds, -1, false);
+}
+void Notify(engine::World& world, engine::IosNotification kind, int64_t milliseconds) {
+  Feedback(
+      world, [kind](engine::IosHaptics& ios) { ios.NotificationFeedback(kind); }, milliseconds);
+}
+void Impact(engine::World& world, engine::IosImpact style, int64_t milliseconds) {
+  Feedback(
+      world, [style](engine::IosHaptics& ios) { ios.ImpactFeedback(style); }, milliseconds);
 }
 }  // namespace
 
 void M_Haptic::ButtonClick() {
-  Feedback(world(), false, 100);
+  Notify(world(), engine::IosNotification::Success, 100);
 }
 void M_Haptic::ConfetiHit() {
-  Feedback(world(), false, 50);
+  Notify(world(), engine::IosNotification::Success, 50);
 }
 void M_Haptic::ImpactFeedbackLight() {
-  Feedback(world(), true, 25);
+  Impact(world(), engine::IosImpact::Light, 25);
+}
+void M_Haptic::Evolution() {
+  Impact(world(), engine::IosImpact::Medium, 40);
+}
+void M_Haptic::HazardHit() {
+  Notify(world(), engine::IosNotification::Error, 250);
 }
 
 }  // namespace game

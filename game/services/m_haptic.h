@@ -1,4 +1,5 @@
-// Short haptic feedback on button presses and confetti, and the persisted haptics switch that
+// Short haptic feedback on button presses and confetti (and, added to play, on each evolution
+// of the runner and on a hazard that fails the run), and the persisted haptics switch that
 // the vibration toggle shows. Every feedback goes to both phone plugins: the iOS one first,
 // then the Android vibration; each acts only on its own platform.
 #pragma once
@@ -19,6 +20,8 @@ class M_Haptic : public Manager<M_Haptic> {
   void ButtonClick();
   void ConfetiHit();
   void ImpactFeedbackLight();
+  void Evolution();
+  void HazardHit();
 
  protected:
   void OnCreate() override { StoreInstance(); }

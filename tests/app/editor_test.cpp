@@ -234,7 +234,7 @@ TEST_F(EditorTest, AScriptedEditGivesTheExpectedFileAndListsTheLevel) {
 })");
   const Json build = Json::parse(Read(content / "build.json"));
   EXPECT_EQ(build["scenes"].back(), "scenes/small.json");
-  EXPECT_NE(Read(content / "scenes/startup.json").find("\"TotalSceneCount\": 6"),
+  EXPECT_NE(Read(content / "scenes/startup.json").find("\"TotalSceneCount\": 10"),
             std::string::npos);
 }
 

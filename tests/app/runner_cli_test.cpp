@@ -97,14 +97,15 @@ TEST_F(RunnerCliTest, AFreshSaveStartsAtLevelOne) {
   EXPECT_EQ(ReadStoreValue(save, "LevelNumberFake"), 1);
 }
 
-TEST_F(RunnerCliTest, AStoredLevelEightPlaysSceneFour) {
+TEST_F(RunnerCliTest, AStoredLevelTwelvePlaysSceneFour) {
   std::filesystem::create_directories(save);
-  WriteStore(save, {{"LevelNumber", 8}});
+  WriteStore(save, {{"LevelNumber", 12}});
   ASSERT_EQ(RunRunner(Args(), err).exitCode, 0);
   const nlohmann::json state = ReadJson(dump);
+  // Eight level scenes, then round again from the first.
   EXPECT_EQ(state["scene"], 4);
-  EXPECT_EQ(state["store"]["LevelNumberFake"], 8);
-  EXPECT_EQ(ReadStoreValue(save, "LevelNumberFake"), 8);
+  EXPECT_EQ(state["store"]["LevelNumberFake"], 12);
+  EXPECT_EQ(ReadStoreValue(save, "LevelNumberFake"), 12);
 }
 
 TEST_F(RunnerCliTest, AGarbageStoreIsKeptAsideAndTheGameStartsFromDefaults) {
@@ -208,7 +209,7 @@ TEST_F(RunnerCliTest, TheLoopRangeComesFromTheContent) {
   ReplaceInFile(content / "scenes/startup.json", "\"LoopFromSceneIndex\": 1",
                 "\"LoopFromSceneIndex\": 3");
   std::filesystem::create_directories(save);
-  for (const auto& [level, scene] : {std::pair{5, 3}, {6, 4}, {7, 3}}) {
+  for (const auto& [level, scene] : {std::pair{9, 3}, {10, 4}, {15, 3}}) {
     WriteStore(save, {{"LevelNumber", level}});
     ASSERT_EQ(RunRunner(Args("--content " + content.string()), err).exitCode, 0) << level;
     EXPECT_EQ(ReadJson(dump)["scene"], scene) << level;

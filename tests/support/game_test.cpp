@@ -14,6 +14,7 @@
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
 #include "game/gameplay/camera_follow.h"
+#include "game/gameplay/hazard.h"
 #include "game/gameplay/player_controller.h"
 #include "game/services/m_ab.h"
 #include "game/services/m_ads.h"
@@ -44,6 +45,7 @@ void ResetGameStatics() {
   game::UIManager::ResetStatics();
   game::PlayerController::ResetStatics();
   game::CameraFollow::ResetStatics();
+  game::Hazard::ResetStatics();
 }
 
 GameTest::GameTest() {

@@ -75,7 +75,9 @@ TEST_F(TrackCoinTest, TheRunnerTakesALineOfCoinsIntoTheWallet) {
     for (const auto& r : world().Service<engine::AudioDevice>().Requests())
       chimes += r.clip == "coin";
     for (const auto& r : world().Service<engine::Haptics>().Requests())
-      taps += r.request == engine::HapticRequest::Kind::Impact;
+      // Light taps: an evolution on the way gives a medium one.
+      taps += r.request == engine::HapticRequest::Kind::Impact &&
+              r.value == static_cast<int>(engine::IosImpact::Light);
     EXPECT_EQ(chimes, on ? 3 : 0);
     EXPECT_EQ(taps, on ? 3 : 0);
   }

@@ -68,7 +68,7 @@ TEST_F(SoakTest, EveryReturnToTheStartScreenFindsTheSameWorld) {
   }
   EXPECT_GE(started, levels);
   // Every shipped level scene came up on the way, each after the one before was completed.
-  for (int scene = 1; scene <= 4; ++scene) EXPECT_TRUE(baseline.count(scene)) << "scene " << scene;
+  for (int scene = 1; scene <= 8; ++scene) EXPECT_TRUE(baseline.count(scene)) << "scene " << scene;
   EXPECT_TRUE(Errors().empty()) << Errors().front();
   if (atFifty > 0) {
     const long grown = ResidentKilobytes() - atFifty;
