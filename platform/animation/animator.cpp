@@ -77,9 +77,19 @@ void Animator::Evaluate() {
   if (next == state_) return;
   state_ = next;
   time_ = 0;
+  fadeTime_ = 0;
+  if (clips) {
+    // The pose now is where the next clip blends from.
+    BindClipParts();
+    for (size_t i = 0; i < clipPartCount_; ++i)
+      if (Object* o = clipParts_[i].object.Get()) {
+        clipParts_[i].fromPosition = o->transform().LocalPosition();
+        clipParts_[i].fromRotation = o->transform().LocalRotation();
+      }
+  }
   if (!ActiveAndEnabled()) return;
   auto& animation = world().Service<Animation>();
-  if (state_ == State::Idle) {
+  if (state_ == State::Idle && !PlaysIdle()) {
     Step(0);  // back to the rest pose
     animation.Stop(*this);
   } else {
@@ -88,7 +98,12 @@ void Animator::Evaluate() {
 }
 
 void Animator::OnEnable() {
-  if (state_ != State::Idle || clip == Clip::SwingX) world().Service<Animation>().Play(*this);
+  if (state_ != State::Idle || clip == Clip::SwingX || PlaysIdle())
+    world().Service<Animation>().Play(*this);
+}
+
+bool Animator::PlaysIdle() const {
+  return clips && clips->FindClip(StateName(State::Idle));
 }
 
 void Animator::OnDisable() {
@@ -125,12 +140,86 @@ void Animator::Pose(size_t part, const Vec3& offset, const Vec3& eulerDegrees) {
   o->transform().LocalRotation(parts_[part].restRotation * QuatFromEuler(eulerDegrees));
 }
 
+namespace {
+
+// Where a channel stands at time t: the two keys around it and how far between them.
+struct KeySpan {
+  size_t low, high;
+  float between;
+};
+
+KeySpan Span(const ClipChannel& c, float t) {
+  const auto& times = c.times;
+  if (t <= times.front()) return {0, 0, 0.0f};
+  if (t >= times.back()) return {times.size() - 1, times.size() - 1, 0.0f};
+  const size_t high =
+      static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+  const size_t low = high - 1;
+  const float gap = times[high] - times[low];
+  return {low, high, c.step || gap <= 0.0f ? 0.0f : (t - times[low]) / gap};
+}
+
+Quat Rotation(const Vec4& v) {
+  return Quat(v.w, v.x, v.y, v.z);  // glTF keeps x, y, z, w
+}
+
+}  // namespace
+
+void Animator::BindClipParts() {
+  if (boundClips_ == clips) return;
+  boundClips_ = clips;
+  clipPartCount_ = 0;
+  const auto bind = [this](int node) {
+    for (size_t i = 0; i < clipPartCount_; ++i)
+      if (clipParts_[i].node == node) return;
+    if (clipPartCount_ == kClipParts) return;
+    const std::string& name = clips->nodes[static_cast<size_t>(node)].name;
+    Transform* t = FindBelow(transform(), name);
+    if (!t) return;
+    ClipPart& part = clipParts_[clipPartCount_++];
+    part = {&t->object(),      node, t->LocalPosition(), t->LocalPosition(), t->LocalRotation(),
+            t->LocalRotation()};
+  };
+  for (const ModelClip& c : clips->clips)
+    for (const ClipChannel& channel : c.channels) bind(channel.node);
+}
+
+void Animator::StepClip() {
+  BindClipParts();
+  const ModelClip* playing = clips->FindClip(StateName(state_));
+  const float fade = crossFade > 0.0f ? std::min(fadeTime_ / crossFade, 1.0f) : 1.0f;
+  const float t = playing && playing->length > 0.0f ? std::fmod(time_, playing->length) : 0.0f;
+  for (size_t i = 0; i < clipPartCount_; ++i) {
+    ClipPart& part = clipParts_[i];
+    Object* o = part.object.Get();
+    if (!o) continue;
+    Vec3 position = part.restPosition;
+    Quat rotation = part.restRotation;
+    if (playing)
+      for (const ClipChannel& c : playing->channels) {
+        if (c.node != part.node || c.path == ClipChannel::Path::Scale) continue;
+        const KeySpan k = Span(c, t);
+        if (c.path == ClipChannel::Path::Translation)
+          position = glm::mix(Vec3(c.values[k.low]), Vec3(c.values[k.high]), k.between);
+        else
+          rotation = Slerp(Rotation(c.values[k.low]), Rotation(c.values[k.high]), k.between);
+      }
+    o->transform().LocalPosition(glm::mix(part.fromPosition, position, fade));
+    o->transform().LocalRotation(Slerp(part.fromRotation, rotation, fade));
+  }
+}
+
 void Animator::Step(float dt) {
   time_ += dt * speed;
+  fadeTime_ += dt;
   const float t = time_;
   if (clip == Clip::SwingX) {
     if (auto* rect = GetComponent<RectTransform>())
       rect->anchoredPosition.x = swingAmplitude * std::sin(kTau * t / swingPeriod);
+    return;
+  }
+  if (clips) {
+    StepClip();
     return;
   }
   if (!partsFound_) FindParts();

@@ -10,6 +10,13 @@
 // The SwingX clip instead swings the object's UI rect sideways: anchoredPosition.x =
 // swingAmplitude * sin(2 pi t / swingPeriod), for as long as the animator is enabled (speed 0
 // freezes it where it is).
+//
+// With `clips` naming a model file, each state plays the file's clip of the state's name
+// ("Idle", "Walk", "Win") in a loop instead, on the objects below the animator named like the
+// clip's nodes, and one state's pose blends into the next over `crossFade` seconds. Idle then
+// moves too (when the file has an Idle clip): only figures that have one pay for it.
+//
+//   {"type": "Animator", "clips": "models/stage_0.glb", "crossFade": 0.2}
 #pragma once
 
 #include <array>
@@ -18,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/assets/model.h"
 #include "platform/core/ref.h"
 #include "platform/core/world.h"
 
@@ -33,6 +41,9 @@ class Animator : public Component {
   Clip clip = Clip::Character;
   float swingAmplitude = 360.0f;
   float swingPeriod = 2.0f;
+  // A model whose clips the states play; nullptr: the built-in clips.
+  const Model* clips = nullptr;
+  float crossFade = 0.15f;
 
   Animator();
 
@@ -61,14 +72,33 @@ class Animator : public Component {
     Vec3 restPosition{0.0f};
     Quat restRotation = kIdentityQuat;
   };
+  // An object moved by the file's clips: the node it follows, its rest pose and the pose the
+  // last state left it in, which the next state's clip blends from.
+  struct ClipPart {
+    Ref<Object> object;
+    int node = -1;
+    Vec3 restPosition{0.0f}, fromPosition{0.0f};
+    Quat restRotation = kIdentityQuat, fromRotation = kIdentityQuat;
+  };
+  static constexpr size_t kClipParts = 16;
+
   void Evaluate();
   void FindParts();
   void Pose(size_t part, const Vec3& offset, const Vec3& eulerDegrees);
+  bool PlaysIdle() const;
+  void BindClipParts();
+  void StepClip();
 
   State state_ = State::Idle;
   float time_ = 0;
   bool partsFound_ = false;
   std::array<Part, 6> parts_;
+  // Fixed room, so binding a figure that starts moving mid-level allocates nothing.
+  std::array<ClipPart, kClipParts> clipParts_;
+  size_t clipPartCount_ = 0;
+  const Model* boundClips_ = nullptr;
+  // Seconds since the state changed, real playback time, for the cross-fade.
+  float fadeTime_ = 0.0f;
   // Named values, few enough to look up in order.
   using Parameters = std::vector<std::pair<std::string, bool>>;
   static constexpr size_t kParameters = 4;

@@ -283,6 +283,13 @@ class CheckContext : public ReadContext {
     at_.Within(std::to_string(index), read);
   }
 
+  const void* AssetFile(const AssetLoader& loader, const std::string& path) override {
+    std::string why;
+    const void* asset = library_.LoadAsset(loader, path, why);
+    if (!asset) Fault(why);
+    return asset;
+  }
+
   Location& At() { return at_; }
 
   const Component& Prototype(const ComponentType& type) {
@@ -350,6 +357,12 @@ class InstanceContext : public ReadContext {
     return entry->built.get();
   }
   void Element(size_t, const std::function<void()>& read) override { read(); }
+  const void* AssetFile(const AssetLoader& loader, const std::string& path) override {
+    std::string why;
+    const void* asset = library_.LoadAsset(loader, path, why);
+    if (!asset) Fault(why);
+    return asset;
+  }
 
   Object& Build(World& world, const ObjectDesc& desc, Transform* parent) {
     Object* o = nullptr;
@@ -493,6 +506,75 @@ std::optional<std::filesystem::path> ContentLibrary::ResolveResource(std::string
   }
   resolved_.emplace(shown, file);
   return file;
+}
+
+bool ContentLibrary::ReadContentFile(const std::string& path, std::vector<uint8_t>& bytes,
+                                     std::string& why) const {
+  const std::filesystem::path p(path);
+  bool leaves = path.empty() || p.is_absolute() || path.front() == '/' || path.front() == '\\';
+  for (std::string_view part : SplitPath(path))
+    leaves = leaves || part == ".." || part.find('\\') != std::string_view::npos ||
+             part.find(':') != std::string_view::npos;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(root_);
+  const std::filesystem::path file = std::filesystem::weakly_canonical(root / p);
+  // Also through links: what the path finally names must lie in the folder.
+  const auto [end, _] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (leaves || end != root.end()) {
+    why = "the path \"" + path + "\" leaves the content folder";
+    return false;
+  }
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  if (error || !std::filesystem::is_regular_file(file)) {
+    why = "no file \"" + path + "\" in the content folder";
+    return false;
+  }
+  if (size > kMaxAssetFileBytes) {
+    why = path + ": " + std::to_string(size) + " bytes, more than the " +
+          std::to_string(kMaxAssetFileBytes >> 20) + " MiB an asset file may have";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  bytes.resize(size);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    why = path + ": cannot read the file";
+    return false;
+  }
+  return true;
+}
+
+const void* ContentLibrary::LoadAsset(const AssetLoader& loader, const std::string& path,
+                                      std::string& why) {
+  auto it = assets_.find(path);
+  if (it == assets_.end()) {
+    AssetEntry entry;
+    std::vector<uint8_t> bytes;
+    ++files_;
+    if (ReadContentFile(path, bytes, entry.why)) {
+      const AssetFileReader readPart = [this](const std::string& part, std::vector<uint8_t>& out,
+                                              std::string& partWhy) {
+        assetParts_.push_back(part);
+        return ReadContentFile(part, out, partWhy);
+      };
+      std::string decodeWhy;
+      entry.asset = loader.decode(path, bytes, readPart, decodeWhy);
+      if (!entry.asset) entry.why = path + ": " + decodeWhy;
+    }
+    it = assets_.emplace(path, std::move(entry)).first;
+  }
+  why = it->second.why;
+  return it->second.asset.get();
+}
+
+std::vector<std::string> ContentLibrary::FilesRead() const {
+  std::vector<std::string> files = assetParts_;
+  for (const auto& [path, entry] : assets_) files.push_back(path);
+  for (const auto& [path, scene] : scenes_) files.push_back(path);
+  for (const auto& [path, entry] : templates_) files.push_back(entry->file);
+  files.push_back("build.json");
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
 }
 
 ContentLibrary::TemplateEntry* ContentLibrary::TemplateFor(std::string_view resourcePath) {

@@ -82,8 +82,22 @@ class ContentLibrary {
   std::optional<std::filesystem::path> ResolveResource(std::string_view resourcePath,
                                                        std::string& why) const;
 
+  // Reads a file by its path in the content folder ("models/runner.glb"); a path that leaves
+  // the folder, a missing file or one over kMaxAssetFileBytes is refused with the reason in why.
+  bool ReadContentFile(const std::string& path, std::vector<uint8_t>& bytes,
+                       std::string& why) const;
+  // The asset in a file of the content folder, decoded once by the loader and kept as long as
+  // the library; nullptr with the reason in why, which names the file.
+  const void* LoadAsset(const AssetLoader& loader, const std::string& path, std::string& why);
+  // Every content file read so far (scenes, templates, assets), relative to the root.
+  std::vector<std::string> FilesRead() const;
+
  private:
   struct TemplateEntry;
+  struct AssetEntry {
+    std::shared_ptr<const void> asset;
+    std::string why;
+  };
   struct SceneDesc {
     std::string file;
     std::vector<ObjectDesc> objects;
@@ -108,9 +122,15 @@ class ContentLibrary {
   // Template paths already found, with their files: every instance in a scene names its
   // template, and finding one asks the file system several times.
   mutable std::map<std::string, std::filesystem::path, std::less<>> resolved_;
+  std::map<std::string, AssetEntry, std::less<>> assets_;
+  // Files a loaded asset read besides its own (a .gltf's buffers).
+  mutable std::vector<std::string> assetParts_;
   std::vector<std::string> faults_;
   size_t files_ = 0;
 };
+
+// Asset files larger than this are refused before they are read.
+inline constexpr size_t kMaxAssetFileBytes = 64u << 20;
 
 // The content library as a service of the running world, for code that loads templates at
 // run time (the screen manager).

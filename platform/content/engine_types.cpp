@@ -3,6 +3,7 @@
 #include "platform/animation/animator.h"
 #include "platform/audio/audio_clips.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/sound_file.h"
 #include "platform/camera/camera.h"
 #include "platform/content/content_events.h"
 #include "platform/content/listener_codec.h"
@@ -36,6 +37,28 @@ void RegisterEases() {
     const Ease ease = static_cast<Ease>(i);
     EnumNames<Ease>::values.emplace_back(std::string(EaseName(ease)), ease);
   }
+}
+
+// The files art is read from: models, pictures and sounds, each decoded once per content load.
+void RegisterAssetFiles() {
+  AssetTable<Model>::kind = "model";
+  AssetTable<Model>::loader = {
+      {".glb", ".gltf"},
+      [](const std::string& path, std::span<const uint8_t> bytes, const AssetFileReader& read,
+         std::string& why) -> std::shared_ptr<const void> {
+        return DecodeModel(bytes, path, read, why);
+      }};
+  AssetTable<ImageAsset>::kind = "image";
+  AssetTable<ImageAsset>::loader = {
+      {".png", ".jpg", ".jpeg"},
+      [](const std::string&, std::span<const uint8_t> bytes, const AssetFileReader&,
+         std::string& why) -> std::shared_ptr<const void> { return DecodeImage(bytes, why); }};
+  AssetTable<AudioClip>::loader = {
+      {".wav", ".ogg"},
+      [](const std::string& path, std::span<const uint8_t> bytes, const AssetFileReader&,
+         std::string& why) -> std::shared_ptr<const void> {
+        return DecodeSound(path, bytes, why);
+      }};
 }
 
 void RegisterUiTypes(Registry& r) {
@@ -88,7 +111,10 @@ void RegisterUiTypes(Registry& r) {
       .Field("fillMethod", &Image::fillMethod)
       .Field("fillOrigin", &Image::fillOrigin)
       .Field("fillAmount", &Image::fillAmount)
-      .Field("fillClockwise", &Image::fillClockwise);
+      .Field("fillClockwise", &Image::fillClockwise)
+      .Field("image", &Image::image)
+      .Field("border", &Image::border)
+      .Field("borderScale", &Image::borderScale);
   r.Add<Text>("Text")
       .Field("color", &Text::color)
       .Field("raycastTarget", &Text::raycastTarget)
@@ -186,6 +212,7 @@ void RegisterEngineTypes(Registry& r) {
   RegisterEnum<CameraBrain::UpdateMode>({{"Manual", CameraBrain::UpdateMode::Manual},
                                          {"LateUpdate", CameraBrain::UpdateMode::LateUpdate}});
   AssetTable<AudioClip>::kind = "sound clip";
+  RegisterAssetFiles();
   for (const auto& clip : AudioClips::Game().All())
     AssetTable<AudioClip>::Add(clip->Name(), clip.get());
 
@@ -199,7 +226,9 @@ void RegisterEngineTypes(Registry& r) {
       .Field("speed", &Animator::speed)
       .Field("clip", &Animator::clip)
       .Field("swingAmplitude", &Animator::swingAmplitude)
-      .Field("swingPeriod", &Animator::swingPeriod);
+      .Field("swingPeriod", &Animator::swingPeriod)
+      .Field("clips", &Animator::clips)
+      .Field("crossFade", &Animator::crossFade);
   r.Add<AudioSource>("AudioSource").Field("volume", &AudioSource::volume);
   r.Add<Camera>("Camera")
       .Field("fieldOfView", &Camera::fieldOfView)
@@ -216,7 +245,9 @@ void RegisterEngineTypes(Registry& r) {
   r.Add<MeshRenderer>("MeshRenderer")
       .Field("mesh", &MeshRenderer::mesh)
       .Field("color", &MeshRenderer::color)
-      .Field("castShadow", &MeshRenderer::castShadow);
+      .Field("castShadow", &MeshRenderer::castShadow)
+      .Field("model", &MeshRenderer::model)
+      .Field("node", &MeshRenderer::node);
   r.Add<ConfettiBurst>("ConfettiBurst")
       .Field("count", &ConfettiBurst::count)
       .Field("speed", &ConfettiBurst::speed)

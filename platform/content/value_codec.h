@@ -11,7 +11,9 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -40,6 +42,25 @@ struct ReferenceRequest {
   std::function<void(Object*, Component*)> assign;
 };
 
+// Reads another file a file names (a .gltf's buffers), by its path in the content folder; false
+// with the reason in `why`.
+using AssetFileReader =
+    std::function<bool(const std::string& path, std::vector<uint8_t>& bytes, std::string& why)>;
+
+// How a kind of asset is read from a file in the content folder ("models/runner.glb"): the file
+// endings it takes, and the decoder, which gives nullptr with the reason in `why`.
+struct AssetLoader {
+  std::vector<std::string> extensions;
+  std::function<std::shared_ptr<const void>(const std::string& path, std::span<const uint8_t> bytes,
+                                            const AssetFileReader& readFile, std::string& why)>
+      decode;
+  bool Takes(std::string_view path) const {
+    for (const std::string& e : extensions)
+      if (path.size() > e.size() && path.ends_with(e)) return true;
+    return false;
+  }
+};
+
 // What a codec can ask of the loader while it reads a value.
 class ReadContext {
  public:
@@ -51,6 +72,9 @@ class ReadContext {
   virtual const Template* TemplateAt(std::string_view resourcePath) = 0;
   // Reads element i of a list with the location moved into it.
   virtual void Element(size_t index, const std::function<void()>& read) = 0;
+  // The asset in a file of the content folder, decoded once and kept while the content is;
+  // nullptr after reporting why (missing, outside the folder, corrupt).
+  virtual const void* AssetFile(const AssetLoader& loader, const std::string& path) = 0;
 };
 
 // "a string", "a number"... for what a file holds.
@@ -270,11 +294,16 @@ struct ValueCodec<const Template*> {
   static Json Write(const Template* t);
 };
 
-// Named assets of type T (sprites, clips, animation clips...) registered at start-up.
+// Named assets of type T (sprites, clips, animation clips...) registered at start-up, and the
+// files a kind of asset may also be read from: a value that names no registered asset but a
+// file with one of the loader's endings is read from that file.
 template <class T>
 struct AssetTable {
   static inline std::string kind = "asset";
   static inline std::map<std::string, const T*, std::less<>> byName;
+  static inline AssetLoader loader;
+  // The file each asset read from one came from, for writing it back.
+  static inline std::map<const T*, std::string> files;
   static void Add(std::string name, const T* asset) { byName[std::move(name)] = asset; }
   static const T* Find(std::string_view name) {
     auto it = byName.find(name);
@@ -284,16 +313,32 @@ struct AssetTable {
 
 template <class T>
 struct ValueCodec<const T*, std::enable_if_t<!std::is_same_v<T, Template>>> {
-  static std::string Expected() { return "the name of a " + AssetTable<T>::kind; }
+  static std::string Expected() {
+    std::string files;
+    for (const std::string& e : AssetTable<T>::loader.extensions)
+      files += (files.empty() ? "" : " or ") + e;
+    if (files.empty()) return "the name of a " + AssetTable<T>::kind;
+    if (AssetTable<T>::byName.empty()) return "the path of a " + files + " file";
+    return "the name of a " + AssetTable<T>::kind + " or the path of a " + files + " file";
+  }
   static void Read(const Json& j, const T*& out, ReadContext& ctx) {
     std::string name;
     if (!ReadName(j, Expected(), ctx, name)) return;
     out = name.empty() ? nullptr : AssetTable<T>::Find(name);
-    if (!name.empty() && !out) ctx.Fault("no " + AssetTable<T>::kind + " named \"" + name + "\"");
+    if (out || name.empty()) return;
+    if (AssetTable<T>::loader.Takes(name)) {
+      out = static_cast<const T*>(ctx.AssetFile(AssetTable<T>::loader, name));
+      if (out) AssetTable<T>::files[out] = name;
+      return;
+    }
+    ctx.Fault("no " + AssetTable<T>::kind + " named \"" + name + "\"" +
+              (AssetTable<T>::loader.extensions.empty() ? "" : ", expected " + Expected()));
   }
   static Json Write(const T* asset) {
     for (const auto& [name, a] : AssetTable<T>::byName)
       if (a == asset) return name;
+    if (auto it = AssetTable<T>::files.find(asset); it != AssetTable<T>::files.end())
+      return it->second;
     return nullptr;
   }
 };

@@ -2,7 +2,25 @@
 
 namespace engine {
 
+void MeshRenderer::Resolve() const {
+  if (resolvedModel_ == model && resolvedName_ == node) return;
+  resolvedModel_ = model;
+  resolvedName_ = node;
+  resolvedNode_ = node.empty() ? nullptr : model->FindNode(node);
+  modelBounds_ = model->BoundsOf(resolvedNode_);
+}
+
+const ModelNode* MeshRenderer::Node() const {
+  if (!model) return nullptr;
+  Resolve();
+  return resolvedNode_;
+}
+
 Bounds MeshRenderer::LocalBounds() const {
+  if (model) {
+    Resolve();
+    return modelBounds_;
+  }
   switch (mesh) {
     case PrimitiveMesh::Box:
     case PrimitiveMesh::Sphere:

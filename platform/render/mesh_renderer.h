@@ -1,11 +1,18 @@
-// A primitive mesh drawn at its object's transform with one flat colour. The primitives are
-// unit sized in local space: a 1x1x1 box, a sphere of diameter 1, a capsule and a cylinder 1
-// wide and 2 tall along Y, and a 1x1 plane in XZ facing +Y; the transform's scale sizes them.
+// A mesh drawn at its object's transform: a built-in primitive in one flat colour, or a model
+// read from a glTF file, whole or one node's mesh of it, in its materials' colours and textures
+// tinted by the colour. A figure whose parts move (the Animator's Body, Head, ArmL...) is an
+// object for each part, each naming its node. The primitives are unit sized in local space: a 1x1x1
+// box, a sphere of diameter 1, a capsule and a cylinder 1 wide and 2 tall along Y, and a 1x1 plane
+// in XZ facing +Y; the transform's scale sizes them. A model keeps the size it was made at.
+//
+//   {"type": "MeshRenderer", "model": "models/character_0.glb", "node": "Head"}
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/assets/model.h"
 #include "platform/core/world.h"
 #include "platform/math/color.h"
 
@@ -18,8 +25,15 @@ class MeshRenderer : public Component {
   PrimitiveMesh mesh = PrimitiveMesh::Box;
   Color color = Color::White();
   bool castShadow = true;
+  // When set, drawn instead of the primitive.
+  const Model* model = nullptr;
+  // The model's node (or mesh) whose own mesh is drawn, at the object's origin; empty: the whole
+  // model as it was made.
+  std::string node;
 
   Bounds LocalBounds() const;
+  // The model's node drawn, or nullptr for the whole model (or a node name it lacks).
+  const ModelNode* Node() const;
   // The world-space box around the mesh as its object stands now.
   Bounds WorldBounds() const { return TransformBounds(transform().LocalToWorld(), LocalBounds()); }
 
@@ -29,7 +43,13 @@ class MeshRenderer : public Component {
 
  private:
   friend class Renderers;
+  // What model and node the cached bounds were found for.
+  void Resolve() const;
   int32_t index_ = -1;  // in the Renderers list, or -1
+  mutable const Model* resolvedModel_ = nullptr;
+  mutable std::string resolvedName_;
+  mutable const ModelNode* resolvedNode_ = nullptr;
+  mutable Bounds modelBounds_;
 };
 
 // The enabled renderers of a world, for drawing. A removal moves the last one into the gap, so

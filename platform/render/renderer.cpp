@@ -7,7 +7,7 @@
 
 namespace engine {
 
-Renderer::Renderer() {
+Renderer::Renderer() : scene_(textures_), ui_(textures_) {
   glGenFramebuffers(1, &framebuffer_);
   glGenRenderbuffers(1, &color_);
   glGenRenderbuffers(1, &depth_);

@@ -18,6 +18,7 @@
 #include "platform/core/world.h"
 #include "platform/render/scene_pass.h"
 #include "platform/render/text_cache.h"
+#include "platform/render/textures.h"
 #include "platform/render/ui_pass.h"
 
 namespace engine {
@@ -52,6 +53,7 @@ class Renderer {
   void Resize(int width, int height);
 
   TextCache texts_;
+  Textures textures_;
   ScenePass scene_;
   UiPass ui_;
   GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;

@@ -28,12 +28,19 @@ layout(location = 6) in vec3 aNormal0;
 layout(location = 7) in vec3 aNormal1;
 layout(location = 8) in vec3 aNormal2;
 layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec2 aUv;
 uniform mat4 uViewProjection;
 uniform vec3 uEye;
 uniform vec3 uLightDirection;
 out vec4 vColor;
 out float vDistance;
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
 void main() {
+#ifdef TEXTURED
+  vUv = aUv;
+#endif
   vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
   vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
   float sun = max(dot(n, uLightDirection), 0.0);
@@ -44,15 +51,26 @@ void main() {
 }
 )";
 
+// Only textured materials sample: software GL pays for a texture fetch on every pixel.
 const char* const kFragment = R"(
 in vec4 vColor;
 in float vDistance;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+#ifdef TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform float uCutoff;
+#endif
 layout(location = 0) out vec4 fragColor;
 void main() {
+  vec4 color = vColor;
+#ifdef TEXTURED
+  color *= texture(uTexture, vUv);
+  if (color.a < uCutoff) discard;
+#endif
   float fog = clamp((vDistance - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  fragColor = vec4(mix(vColor.rgb, uFogColor, fog * fog), vColor.a);
+  fragColor = vec4(mix(color.rgb, uFogColor, fog * fog), color.a);
 }
 )";
 
@@ -88,15 +106,30 @@ bool OutsideView(const Mat4& localToClip, const Bounds& local) {
   return false;
 }
 
+void EnableInstanceAttributes() {
+  for (GLuint a = 2; a <= 9; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+}
+
 }  // namespace
 
-ScenePass::ScenePass()
-    : program_("scene", kVertex, kFragment),
-      viewProjection_(program_.Uniform("uViewProjection")),
-      eye_(program_.Uniform("uEye")),
-      lightDirection_(program_.Uniform("uLightDirection")),
-      fogColor_(program_.Uniform("uFogColor")),
-      fogRange_(program_.Uniform("uFogRange")) {
+ScenePass::Shader::Shader(const char* name, const char* defines)
+    : program(name, (std::string(defines) + kVertex).c_str(),
+              (std::string(defines) + kFragment).c_str()),
+      viewProjection(program.Uniform("uViewProjection")),
+      eye(program.Uniform("uEye")),
+      lightDirection(program.Uniform("uLightDirection")),
+      fogColor(program.Uniform("uFogColor")),
+      fogRange(program.Uniform("uFogRange")),
+      cutoff(program.Uniform("uCutoff")) {
+  glUseProgram(program.Id());
+  if (const GLint texture = program.Uniform("uTexture"); texture >= 0) glUniform1i(texture, 0);
+}
+
+ScenePass::ScenePass(Textures& textures)
+    : textures_(textures), plain_("scene", ""), textured_("scene textured", "#define TEXTURED\n") {
   glGenBuffers(1, &instanceBuffer_);
   for (MeshDetail detail : kMeshDetails)
     for (PrimitiveMesh kind : kPrimitiveMeshes)
@@ -124,19 +157,120 @@ void ScenePass::Upload(GpuMesh& m, PrimitiveMesh kind, MeshDetail detail) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)), data.indices.data(),
                GL_STATIC_DRAW);
-  for (GLuint a = 2; a <= 9; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribDivisor(a, 1);
+  EnableInstanceAttributes();
+}
+
+const ScenePass::GpuModel& ScenePass::ModelMeshes(const Model& model) {
+  auto& slot = models_[&model];
+  if (slot) return *slot;
+  slot = std::make_unique<GpuModel>();
+  for (const ModelMesh& mesh : model.meshes) {
+    slot->firstOfMesh.push_back(slot->meshes.size());
+    for (const ModelPrimitive& p : mesh.primitives) {
+      GpuMesh& m = slot->meshes.emplace_back();
+      m.indexCount = static_cast<GLsizei>(p.indices.size());
+      m.indexType = GL_UNSIGNED_INT;
+      if (p.material >= 0) {
+        const ModelMaterial& material = model.materials[static_cast<size_t>(p.material)];
+        const Color& c = material.baseColor;
+        m.baseColor = Vec4(c.r, c.g, c.b, c.a);
+        m.blend = material.alphaMode == AlphaMode::Blend;
+        m.doubleSided = material.doubleSided;
+        if (material.alphaMode == AlphaMode::Mask) m.cutoff = std::max(material.alphaCutoff, 1e-4f);
+        if (material.texture >= 0)
+          m.texture = textures_.Get(*model.images[static_cast<size_t>(material.texture)]);
+      }
+      glGenVertexArrays(1, &m.vertexArray);
+      glBindVertexArray(m.vertexArray);
+      glGenBuffers(1, &m.vertices);
+      glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+      glBufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(p.vertices.size() * sizeof(ModelVertex)),
+                   p.vertices.data(), GL_STATIC_DRAW);
+      const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                            at(offsetof(ModelVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                            at(offsetof(ModelVertex, normal)));
+      glEnableVertexAttribArray(10);
+      glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                            at(offsetof(ModelVertex, uv)));
+      glGenBuffers(1, &m.indices);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(p.indices.size() * sizeof(uint32_t)), p.indices.data(),
+                   GL_STATIC_DRAW);
+      EnableInstanceAttributes();
+    }
   }
+  glBindVertexArray(0);
+  return *slot;
 }
 
 ScenePass::~ScenePass() {
-  for (GpuMesh& m : meshes_) {
+  const auto release = [](GpuMesh& m) {
     glDeleteVertexArrays(1, &m.vertexArray);
     glDeleteBuffers(1, &m.vertices);
     glDeleteBuffers(1, &m.indices);
-  }
+  };
+  for (GpuMesh& m : meshes_) release(m);
+  for (auto& [model, gpu] : models_)
+    for (GpuMesh& m : gpu->meshes) release(m);
   glDeleteBuffers(1, &instanceBuffer_);
+}
+
+void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec3& eye,
+                    const Vec3& forward, float pixelsAtOne) {
+  const Mat4 world = r.transform().LocalToWorld();
+  if (OutsideView(viewProjection * world, r.LocalBounds())) return;
+  // Each part of a model, or the one primitive, with the box around it in its own space.
+  const auto add = [&](const GpuMesh& m, const Mat4& model, const Bounds& local,
+                       const GpuMesh* coarse) {
+    Vec4 color = Vec4(r.color.r, r.color.g, r.color.b, r.color.a) * m.baseColor;
+    if (m.cutoff > 0.0f && !m.texture) {
+      // A mask without a texture is all in or all out.
+      if (color.a < m.cutoff) return;
+      color.a = 1.0f;
+    }
+    const glm::mat3 linear(model);
+    const Vec3 size = local.size;
+    const float radius =
+        0.5f * glm::length(Vec3(glm::length(linear[0]) * size.x, glm::length(linear[1]) * size.y,
+                                glm::length(linear[2]) * size.z));
+    const float depth = glm::dot(Vec3(model * Vec4(local.center, 1.0f)) - eye, forward);
+    const bool large = radius > kLargeRadius;
+    const bool small = 2.0f * radius * pixelsAtOne < kCoarseBelowPixels * std::max(depth, 0.1f);
+    records_.push_back({coarse && small ? coarse : &m,
+                        glm::determinant(linear) < 0.0f,
+                        color.a < 1.0f || m.blend,
+                        large,
+                        large ? depth + radius : depth,
+                        {model, glm::inverseTranspose(linear), color}});
+  };
+  if (!r.model) {
+    // The unit shapes' boxes are 1 across on every axis they have.
+    add(meshes_[MeshIndex(r.mesh, MeshDetail::Fine)], world, {Vec3(0), Vec3(1)},
+        &meshes_[MeshIndex(r.mesh, MeshDetail::Coarse)]);
+    return;
+  }
+  const Model& model = *r.model;
+  const GpuModel& gpu = ModelMeshes(model);
+  const ModelNode* node = r.Node();
+  const Mat4 base = node ? world * glm::inverse(node->world) : world;
+  const size_t first = node ? node->firstPart : 0;
+  const size_t end = node ? node->firstPart + node->partCount : model.parts.size();
+  for (size_t i = first; i < end; ++i) {
+    const ModelPart& part = model.parts[i];
+    const size_t mesh =
+        gpu.firstOfMesh[static_cast<size_t>(part.mesh)] + static_cast<size_t>(part.primitive);
+    add(gpu.meshes[mesh], base * part.transform,
+        model.meshes[static_cast<size_t>(part.mesh)]
+            .primitives[static_cast<size_t>(part.primitive)]
+            .bounds,
+        nullptr);
+  }
 }
 
 void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat4& viewProjection,
@@ -147,25 +281,8 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
   const float pixelsAtOne =
       static_cast<float>(renderHeight) / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
   records_.clear();
-  for (const MeshRenderer* r : renderers.Meshes()) {
-    if (r->color.a <= 0.0f) continue;
-    const Mat4 model = r->transform().LocalToWorld();
-    if (OutsideView(viewProjection * model, r->LocalBounds())) continue;
-    const glm::mat3 linear(model);
-    // Half the diagonal of the scaled unit shape: the radius of a sphere around it.
-    const float radius = 0.5f * glm::length(Vec3(glm::length(linear[0]), glm::length(linear[1]),
-                                                 glm::length(linear[2])));
-    const float depth = glm::dot(Vec3(model[3]) - eye, forward);
-    const bool large = radius > kLargeRadius;
-    const bool small = 2.0f * radius * pixelsAtOne < kCoarseBelowPixels * std::max(depth, 0.1f);
-    records_.push_back({MeshIndex(r->mesh, small ? MeshDetail::Coarse : MeshDetail::Fine),
-                        glm::determinant(linear) < 0.0f,
-                        r->color.a < 1.0f,
-                        large,
-                        large ? depth + radius : depth,
-                        {model, glm::inverseTranspose(linear),
-                         Vec4(r->color.r, r->color.g, r->color.b, r->color.a)}});
-  }
+  for (const MeshRenderer* r : renderers.Meshes())
+    if (r->color.a > 0.0f) Add(*r, viewProjection, eye, forward, pixelsAtOne);
   // Large opaque meshes (ground, track) first, by their far end, so the track goes before the
   // ground under it and the depth test rejects the ground's hidden pixels before shading; then
   // the small ones by mesh (fewer draws), near first; then the transparent ones far first, so
@@ -174,7 +291,7 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
     if (a.transparent != b.transparent) return b.transparent;
     if (a.transparent) return a.depth > b.depth;
     if (a.large != b.large) return a.large;
-    if (!a.large && a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (!a.large && a.mesh != b.mesh) return std::less<>()(a.mesh, b.mesh);
     if (!a.large && a.mirrored != b.mirrored) return b.mirrored;
     return a.depth < b.depth;
   });
@@ -190,13 +307,17 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sorted_.size() * sizeof(Instance)),
                   sorted_.data());
 
-  glUseProgram(program_.Id());
-  glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform3fv(eye_, 1, glm::value_ptr(eye));
-  glUniform3fv(lightDirection_, 1, glm::value_ptr(kLightDirection));
-  const Color& sky = camera.backgroundColor;
-  glUniform3f(fogColor_, sky.r, sky.g, sky.b);
-  glUniform2f(fogRange_, kFogStart, kFogEnd);
+  for (const Shader* shader : {&textured_, &plain_}) {
+    glUseProgram(shader->program.Id());
+    glUniformMatrix4fv(shader->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(shader->eye, 1, glm::value_ptr(eye));
+    glUniform3fv(shader->lightDirection, 1, glm::value_ptr(kLightDirection));
+    const Color& sky = camera.backgroundColor;
+    glUniform3f(shader->fogColor, sky.r, sky.g, sky.b);
+    glUniform2f(shader->fogRange, kFogStart, kFogEnd);
+  }
+  usingTextured_ = false;
+  glActiveTexture(GL_TEXTURE0);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
 
@@ -238,7 +359,15 @@ void ScenePass::DrawRuns(size_t first, size_t end) {
     while (stop < end && records_[stop].mesh == head.mesh &&
            records_[stop].mirrored == head.mirrored)
       ++stop;
-    const GpuMesh& m = meshes_[head.mesh];
+    const GpuMesh& m = *head.mesh;
+    if ((m.texture != 0) != usingTextured_) {
+      usingTextured_ = m.texture != 0;
+      glUseProgram((usingTextured_ ? textured_ : plain_).program.Id());
+    }
+    if (m.texture) {
+      glBindTexture(GL_TEXTURE_2D, m.texture);
+      glUniform1f(textured_.cutoff, m.cutoff);
+    }
     glBindVertexArray(m.vertexArray);
     const size_t base = begin * sizeof(Instance);
     const auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
@@ -253,7 +382,11 @@ void ScenePass::DrawRuns(size_t first, size_t end) {
     // The view mirrors x (Renderer::ViewProjection), so outward faces turn up clockwise on the
     // screen, unless the object's own transform mirrors them back.
     glFrontFace(head.mirrored ? GL_CCW : GL_CW);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+    if (m.doubleSided)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, m.indexType, nullptr,
                             static_cast<GLsizei>(stop - begin));
     begin = stop;
   }

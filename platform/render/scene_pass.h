@@ -1,25 +1,31 @@
 // The 3D pass: every enabled MeshRenderer drawn with one lit shader (a directional light, a
-// little sky light, fog into the camera's background far away), instanced per primitive.
-// Opaque meshes go first, the large scenery before the small ones; meshes whose colour has
-// alpha below 1 (the flat shadows under characters) follow, back to front, blended, without
-// writing depth.
+// little sky light, fog into the camera's background far away), instanced per mesh: per
+// primitive, and per primitive of each model (a model's meshes are uploaded the first time one
+// is drawn). Opaque meshes go first, the large scenery before the small ones; meshes whose
+// colour has alpha below 1 (the flat shadows under characters) or whose material blends follow,
+// back to front, blended, without writing depth. Textured materials are drawn by a second
+// program that samples their base-colour texture, and cut out below the cutoff of a mask.
 #pragma once
 
 #include <epoxy/gl.h>
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/camera/camera.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
+#include "platform/render/textures.h"
 
 namespace engine {
 
 class ScenePass {
  public:
-  // Builds the primitives' buffers and the shader; needs a current GL context.
-  ScenePass();
+  // Builds the primitives' buffers and the shaders; needs a current GL context. Textures are
+  // the renderer's, shared with the UI.
+  explicit ScenePass(Textures& textures);
   ~ScenePass();
   ScenePass(const ScenePass&) = delete;
   ScenePass& operator=(const ScenePass&) = delete;
@@ -32,6 +38,24 @@ class ScenePass {
   struct GpuMesh {
     GLuint vertexArray = 0, vertices = 0, indices = 0;
     GLsizei indexCount = 0;
+    GLenum indexType = GL_UNSIGNED_SHORT;
+    // A model's material: its texture (0: none), the alpha below which a mask cuts pixels out
+    // (0: none), and its base colour, which tints the renderer's.
+    GLuint texture = 0;
+    float cutoff = 0.0f;
+    Vec4 baseColor{1.0f};
+    bool blend = false;
+    bool doubleSided = false;
+  };
+  // A model's primitives in the order of its meshes, then of their primitives.
+  struct GpuModel {
+    std::vector<GpuMesh> meshes;
+    std::vector<size_t> firstOfMesh;
+  };
+  struct Shader {
+    Shader(const char* name, const char* defines);
+    GlProgram program;
+    GLint viewProjection, eye, lightDirection, fogColor, fogRange, cutoff;
   };
   // What one drawn mesh needs, as the instance attributes read it.
   struct Instance {
@@ -41,7 +65,7 @@ class ScenePass {
   };
   // One instance before sorting.
   struct Record {
-    int mesh;  // index into meshes_
+    const GpuMesh* mesh;
     bool mirrored;
     bool transparent;
     bool large;
@@ -51,14 +75,19 @@ class ScenePass {
   };
 
   static void Upload(GpuMesh& m, PrimitiveMesh kind, MeshDetail detail);
+  const GpuModel& ModelMeshes(const Model& model);
+  void Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec3& eye, const Vec3& forward,
+           float pixelsAtOne);
   void DrawRuns(size_t first, size_t end);
 
-  GlProgram program_;
-  GLint viewProjection_, eye_, lightDirection_, fogColor_, fogRange_;
+  Textures& textures_;
+  Shader plain_, textured_;
   // Every primitive in every detail: mesh kind + 5 * detail.
   GpuMesh meshes_[10];
+  std::unordered_map<const Model*, std::unique_ptr<GpuModel>> models_;
   GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
+  bool usingTextured_ = false;
   std::vector<Record> records_;
   std::vector<Instance> sorted_;
 };

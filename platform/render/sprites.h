@@ -45,7 +45,8 @@ enum class SpriteShape {
   Gem,
   Rays,
   Video,
-  Heart
+  Heart,
+  Picture  // not a sprite: an image's picture
 };
 
 struct Sprite {

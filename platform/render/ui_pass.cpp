@@ -169,6 +169,11 @@ void main() {
 #ifdef TEXT
   if (shape == 9) a = texture(uTexture, vUv).r;
 #endif
+#ifdef PICTURE
+  vec4 picture = texture(uTexture, vUv);
+  tint = picture.rgb;
+  a = picture.a;
+#endif
 #ifdef ROUNDED
   if (shape == 1)
     a = Cover(RoundBox((vUv - 0.5) * vSize, 0.5 * vSize, min(vShape.y, 0.5 * min(vSize.x, vSize.y))));
@@ -203,7 +208,7 @@ void main() {
 )";
 
 // The programs, in the order of UiProgram, with the parts each compiles in.
-enum UiProgram { kPlain, kRounded, kText, kShapes, kRadial };
+enum UiProgram { kPlain, kRounded, kText, kShapes, kRadial, kPicture };
 struct ProgramParts {
   const char* name;
   const char* defines;
@@ -214,6 +219,7 @@ constexpr ProgramParts kProgramParts[] = {
     {"UI text", "#define TEXT\n"},
     {"UI shapes", "#define SHAPES\n"},
     {"UI radial fill", "#define RADIAL\n#define ROUNDED\n#define SHAPES\n"},
+    {"UI picture", "#define PICTURE\n"},
 };
 
 // World-space texts are rasterized at sizes in steps of this many pixels, so a canvas moving
@@ -243,6 +249,8 @@ UiProgram ProgramFor(float shapeCode, bool radial) {
       return kRounded;
     case SpriteShape::Text:
       return kText;
+    case SpriteShape::Picture:
+      return kPicture;
     default:
       return kShapes;
   }
@@ -250,7 +258,7 @@ UiProgram ProgramFor(float shapeCode, bool radial) {
 
 }  // namespace
 
-UiPass::UiPass() {
+UiPass::UiPass(Textures& textures) : textures_(textures) {
   for (const ProgramParts& parts : kProgramParts) {
     Program& p = programs_.emplace_back();
     p.gl = std::make_unique<GlProgram>(parts.name, kVertex,
@@ -431,6 +439,10 @@ void UiPass::Draw(RenderMode mode) {
 
 void UiPass::AddImage(const Item& item) {
   const auto& image = static_cast<const Image&>(*item.graphic);
+  if (image.image) {
+    AddPicture(item, image);
+    return;
+  }
   std::optional<Sprite> sprite = FindSprite(image.sprite);
   if (!sprite) {
     if (warnedSprites_.insert(image.sprite).second)
@@ -469,6 +481,58 @@ void UiPass::AddImage(const Item& item) {
       {method, amount, static_cast<float>(image.fillOrigin), image.fillClockwise ? 1.0f : 0.0f},
       size};
   AddQuad(item, r.min, r.max, white_, style, uvLow, uvHigh);
+}
+
+void UiPass::AddPicture(const Item& item, const Image& image) {
+  const ImageAsset& picture = *image.image;
+  const Rect r = item.frame.CanvasRect();
+  const Vec2 size = r.Size();
+  if (size.x <= 0.0f || size.y <= 0.0f) return;
+  const GLuint texture = textures_.Get(picture);
+  const Vertex style{{}, {}, {}, {static_cast<float>(SpriteShape::Picture), 0, 0, 0}, {}, size};
+  // Texture rows run top down, canvas units bottom up.
+  const auto quad = [&](Vec2 low, Vec2 high, Vec2 uvLow, Vec2 uvHigh) {
+    if (high.x <= low.x || high.y <= low.y) return;
+    AddQuad(item, low, high, texture, style);
+    Vertex* v = &vertices_[vertices_.size() - 4];
+    const Vec2 corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 t = uvLow + (uvHigh - uvLow) * corners[i];
+      v[i].uv = {t.x, 1.0f - t.y};
+    }
+  };
+  const Vec2 pixels(static_cast<float>(picture.width), static_cast<float>(picture.height));
+  const Vec4 b = glm::clamp(image.border, Vec4(0.0f), Vec4(pixels, pixels));
+  if (b == Vec4(0.0f)) {
+    Vec2 low = r.min, high = r.max, uvLow(0.0f), uvHigh(1.0f);
+    if (image.type == ImageType::Filled &&
+        (image.fillMethod == FillMethod::Horizontal || image.fillMethod == FillMethod::Vertical)) {
+      const float amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
+      const int axis = image.fillMethod == FillMethod::Horizontal ? 0 : 1;
+      if (image.fillOrigin == 1) {
+        uvLow[axis] = 1.0f - amount;
+        low[axis] = r.min[axis] + size[axis] * (1.0f - amount);
+      } else {
+        uvHigh[axis] = amount;
+        high[axis] = r.min[axis] + size[axis] * amount;
+      }
+    }
+    quad(low, high, uvLow, uvHigh);
+    return;
+  }
+  // Borders in canvas units, shrunk together where the box is smaller than they are.
+  Vec4 edge = b * std::max(image.borderScale, 0.0f);
+  const float fitX = edge.x + edge.z > size.x ? size.x / (edge.x + edge.z) : 1.0f;
+  const float fitY = edge.y + edge.w > size.y ? size.y / (edge.y + edge.w) : 1.0f;
+  edge *= Vec4(fitX, fitY, fitX, fitY);
+  const float xs[] = {r.min.x, r.min.x + edge.x, r.max.x - edge.z, r.max.x};
+  const float ys[] = {r.min.y, r.min.y + edge.y, r.max.y - edge.w, r.max.y};
+  const float us[] = {0.0f, b.x / pixels.x, 1.0f - b.z / pixels.x, 1.0f};
+  const float vs[] = {0.0f, b.y / pixels.y, 1.0f - b.w / pixels.y, 1.0f};
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column)
+      quad({xs[column], ys[row]}, {xs[column + 1], ys[row + 1]}, {us[column], vs[row]},
+           {us[column + 1], vs[row + 1]});
 }
 
 void UiPass::AddText(const Item& item, TextCache& texts) {

@@ -2,7 +2,7 @@
 // the pointer dispatch hit-tests them (higher sorting order on top, then the later root canvas,
 // then later in the tree), with canvas groups' alpha applied. Quads are batched: one draw for
 // every run of elements that share a canvas, a texture (each text has its own) and a program
-// (one for each kind of element: plain, rounded, text, other sprites, radial fills).
+// (one for each kind of element: plain, rounded, text, other sprites, radial fills, pictures).
 // World-space canvases (the bar and caption above the runner) stand at their place in the scene,
 // turned to face the camera, depth tested against the scene; screen-space ones cover the frame.
 #pragma once
@@ -18,9 +18,11 @@
 #include "platform/camera/camera.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/text_cache.h"
+#include "platform/render/textures.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
 namespace engine {
@@ -38,8 +40,9 @@ struct UiView {
 
 class UiPass {
  public:
-  // Builds the shader and buffers; needs a current GL context.
-  UiPass();
+  // Builds the shader and buffers; needs a current GL context. Pictures' textures are the
+  // renderer's, shared with the scene.
+  explicit UiPass(Textures& textures);
   ~UiPass();
   UiPass(const UiPass&) = delete;
   UiPass& operator=(const UiPass&) = delete;
@@ -89,6 +92,8 @@ class UiPass {
   void Visit(const Object& o, const RectFrame& frame, const GroupState& groups, int order, int root,
              bool worldSpace);
   void AddImage(const Item& item);
+  // A picture, whole (cut to its fill) or nine-slice.
+  void AddPicture(const Item& item, const Image& image);
   void AddText(const Item& item, TextCache& texts);
   // One quad with the style's shape, fill and size; position, uv and colour are filled in. It
   // covers the part uvLow..uvHigh of the rectangle min..max.
@@ -96,6 +101,7 @@ class UiPass {
                Vec2 uvLow = Vec2(0.0f), Vec2 uvHigh = Vec2(1.0f));
   void Build(TextCache& texts);
 
+  Textures& textures_;
   std::vector<Program> programs_;
   GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
   size_t vertexCapacity_ = 0, quadIndexCapacity_ = 0;

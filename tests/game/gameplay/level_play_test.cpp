@@ -67,12 +67,13 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   }
   EXPECT_GE(collected, runner->Stage());
   EXPECT_EQ(runner->PlayerAnimatorState, game::PlayerAnimatorState::Win);
-  // Content makes the sounds: each floating caption an add-part pop, the finish gate confetti.
+  // Content makes the sounds: each floating caption an add-part pop, the finish gate confetti
+  // (the shipped clips are sound files: "sounds/pop2.ogg").
   host().RunSeconds(1);
   int pops = 0, confetti = 0;
   for (const auto& r : world().Service<engine::AudioDevice>().Requests()) {
-    pops += r.clip.starts_with("pop");
-    confetti += r.clip.starts_with("confetti");
+    pops += r.clip.starts_with("sounds/pop");
+    confetti += r.clip.starts_with("sounds/confetti");
   }
   EXPECT_EQ(pops, collected);
   EXPECT_EQ(confetti, 2);

@@ -1,0 +1,180 @@
+#include "platform/audio/sound_file.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr int kMinRate = 8000;
+constexpr int kMaxRate = 192000;
+
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint16_t U16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+int16_t ToShort(float v) {
+  return static_cast<int16_t>(std::clamp(std::lround(v * 32768.0f), -32768L, 32767L));
+}
+
+bool RateOk(int rate, std::string& why) {
+  if (rate >= kMinRate && rate <= kMaxRate) return true;
+  why = "a sample rate of " + std::to_string(rate) + " Hz, outside " + std::to_string(kMinRate) +
+        " to " + std::to_string(kMaxRate);
+  return false;
+}
+
+bool LengthOk(uint64_t frames, int rate, std::string& why) {
+  if (static_cast<double>(frames) <= kMaxSoundSeconds * rate) return true;
+  why = "longer than " + std::to_string(static_cast<int>(kMaxSoundSeconds)) + " s";
+  return false;
+}
+
+std::shared_ptr<const AudioClip> DecodeWav(const std::string& name, std::span<const uint8_t> b,
+                                           std::string& why) {
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+    why = "not a WAV file (bad magic)";
+    return nullptr;
+  }
+  int format = 0, channels = 0, rate = 0, bits = 0;
+  const uint8_t* data = nullptr;
+  size_t dataSize = 0;
+  for (size_t at = 12; at + 8 <= b.size();) {
+    const uint8_t* chunk = b.data() + at;
+    const size_t size = U32(chunk + 4);
+    if (size > b.size() - at - 8) {
+      why = "the WAV chunk \"" + std::string(reinterpret_cast<const char*>(chunk), 4) +
+            "\" runs past the end of the file";
+      return nullptr;
+    }
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+      format = U16(chunk + 8);
+      channels = U16(chunk + 10);
+      rate = static_cast<int>(U32(chunk + 12));
+      bits = U16(chunk + 22);
+      // WAVE_FORMAT_EXTENSIBLE: the real format is the first two bytes of the sub-format.
+      if (format == 0xFFFE && size >= 26) format = U16(chunk + 32);
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      data = chunk + 8;
+      dataSize = size;
+    }
+    at += 8 + size + (size & 1);
+  }
+  if (!format || !data) {
+    why = "the WAV file has no " + std::string(!format ? "\"fmt \"" : "\"data\"") + " chunk";
+    return nullptr;
+  }
+  const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+  const bool floats = format == 3 && bits == 32;
+  if (!pcm && !floats) {
+    why = "WAV format " + std::to_string(format) + " with " + std::to_string(bits) +
+          "-bit samples; use 8 to 32-bit PCM or 32-bit float";
+    return nullptr;
+  }
+  if (channels < 1 || channels > 8) {
+    why = std::to_string(channels) + " channels; use 1 to 8";
+    return nullptr;
+  }
+  if (!RateOk(rate, why)) return nullptr;
+  const size_t frameBytes = static_cast<size_t>(channels) * (bits / 8);
+  const size_t frames = dataSize / frameBytes;
+  if (!LengthOk(frames, rate, why)) return nullptr;
+  std::vector<int16_t> samples(frames);
+  for (size_t f = 0; f < frames; ++f) {
+    float sum = 0.0f;
+    for (int c = 0; c < channels; ++c) {
+      const uint8_t* p = data + f * frameBytes + static_cast<size_t>(c) * (bits / 8);
+      float v = 0.0f;
+      if (floats) {
+        std::memcpy(&v, p, 4);
+        if (!std::isfinite(v)) v = 0.0f;
+      } else if (bits == 8) {
+        v = (static_cast<int>(*p) - 128) / 128.0f;
+      } else if (bits == 16) {
+        v = static_cast<int16_t>(U16(p)) / 32768.0f;
+      } else if (bits == 24) {
+        const uint32_t top = static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                             static_cast<uint32_t>(p[2]) << 24;
+        v = static_cast<float>(static_cast<int32_t>(top)) / 2147483648.0f;
+      } else {
+        v = static_cast<float>(static_cast<int32_t>(U32(p))) / 2147483648.0f;
+      }
+      sum += v;
+    }
+    samples[f] = ToShort(sum / static_cast<float>(channels));
+  }
+  return std::make_shared<AudioClip>(name, std::move(samples), rate);
+}
+
+std::shared_ptr<const AudioClip> DecodeOgg(const std::string& name, std::span<const uint8_t> b,
+                                           std::string& why) {
+  if (b.size() > static_cast<size_t>(INT_MAX)) {
+    why = "the sound file is too large";
+    return nullptr;
+  }
+  int error = 0;
+  stb_vorbis* v = stb_vorbis_open_memory(b.data(), static_cast<int>(b.size()), &error, nullptr);
+  if (!v) {
+    why = "unreadable OGG Vorbis (stb_vorbis error " + std::to_string(error) + ")";
+    return nullptr;
+  }
+  const stb_vorbis_info info = stb_vorbis_get_info(v);
+  std::vector<int16_t> samples;
+  bool ok = info.channels >= 1 && RateOk(static_cast<int>(info.sample_rate), why);
+  if (info.channels < 1) why = "an OGG Vorbis stream without channels";
+  const uint64_t limit =
+      static_cast<uint64_t>(kMaxSoundSeconds * static_cast<float>(info.sample_rate));
+  if (ok)
+    ok = LengthOk(stb_vorbis_stream_length_in_samples(v), static_cast<int>(info.sample_rate), why);
+  // Decoded in pieces, mixed down as they come; the length header may lie, so the limit holds
+  // for what actually decodes.
+  std::vector<short> piece(4096 * static_cast<size_t>(std::max(info.channels, 1)));
+  while (ok) {
+    const int frames = stb_vorbis_get_samples_short_interleaved(v, info.channels, piece.data(),
+                                                                static_cast<int>(piece.size()));
+    if (frames <= 0) break;
+    for (int f = 0; f < frames; ++f) {
+      int sum = 0;
+      for (int c = 0; c < info.channels; ++c)
+        sum += piece[static_cast<size_t>(f) * info.channels + c];
+      samples.push_back(static_cast<int16_t>(sum / info.channels));
+    }
+    if (samples.size() > limit)
+      ok = LengthOk(samples.size(), static_cast<int>(info.sample_rate), why);
+  }
+  if (ok && samples.empty()) {
+    ok = false;
+    why = "an OGG Vorbis stream without samples";
+  }
+  const int rate = static_cast<int>(info.sample_rate);
+  stb_vorbis_close(v);
+  if (!ok) return nullptr;
+  return std::make_shared<AudioClip>(name, std::move(samples), rate);
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> DecodeSound(const std::string& name,
+                                             std::span<const uint8_t> bytes, std::string& why) {
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
+    return DecodeWav(name, bytes, why);
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
+    return DecodeOgg(name, bytes, why);
+  why = "not a WAV or OGG Vorbis file (bad magic)";
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,248 @@
+// Art read from files through the content: models, pictures and sounds named by fields, each
+// decoded once. A missing, misplaced or broken file is one line naming the file that refers to
+// it, the field, the art file and what is wrong with it.
+#include <fstream>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/sound_file.h"
+#include "platform/content/engine_types.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/image.h"
+#include "tests/platform/content/content_fixture.h"
+#include "tests/support/art_files.h"
+
+namespace {
+
+using testing_support::GltfBuilder;
+
+class AssetFilesTest : public content_test::ContentFixture {
+ protected:
+  AssetFilesTest() { engine::RegisterEngineTypes(engine::Registry::Global()); }
+
+  void WriteBytes(const std::string& relative, const std::vector<uint8_t>& bytes) {
+    const auto file = dir.path() / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  // A scene of one object with one component of these fields.
+  void Scene(const std::string& component) {
+    Write("build.json", R"({"scenes": ["scenes/a.json"]})");
+    Write("scenes/a.json", R"({"objects": [{"name": "a", "components": [)" + component + "]}]}");
+  }
+  // Loads the scene into a world; the faults, if any.
+  std::vector<std::string> LoadInto(engine::World& world) {
+    auto list = Library().LoadBuildList();
+    if (!Library().Faults().empty()) return Library().Faults();
+    list.at(0).build(world);
+    return {};
+  }
+};
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
+
+TEST_F(AssetFilesTest, AModelFileIsDrawnByTheRendererThatNamesIt) {
+  for (const char* file : {"models/quad.glb", "models/quad.gltf"}) {
+    SCOPED_TRACE(file);
+    const GltfBuilder quad = testing_support::QuadModel();
+    WriteBytes(file, std::string(file).ends_with(".glb") ? quad.Glb() : Bytes(quad.Gltf()));
+    Scene(std::string(R"({"type": "MeshRenderer", "model": ")") + file + R"(", "node": "Quad"})");
+    engine::World world;
+    ASSERT_EQ(LoadInto(world), std::vector<std::string>{});
+    const auto* mesh = world.Find("a")->GetComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(mesh && mesh->model);
+    ASSERT_EQ(mesh->model->meshes.size(), 1u);
+    const engine::ModelPrimitive& p = mesh->model->meshes[0].primitives[0];
+    EXPECT_EQ(p.vertices.size(), 4u);
+    EXPECT_EQ(p.indices.size(), 6u);
+    EXPECT_EQ(mesh->model->materials[0].baseColor, (engine::Color{0.9f, 0.2f, 0.1f, 1.0f}));
+    EXPECT_EQ(mesh->LocalBounds().size, engine::Vec3(1, 1, 0));
+    library.reset();
+  }
+}
+
+TEST_F(AssetFilesTest, OneFileNamedTwiceIsDecodedOnce) {
+  WriteBytes("images/dot.png", testing_support::Png(1, 1, {255, 0, 0, 255}));
+  Write("build.json", R"({"scenes": ["scenes/a.json"]})");
+  Write("scenes/a.json", R"({"objects": [
+      {"name": "a", "components": [{"type": "Image", "image": "images/dot.png"}]},
+      {"name": "b", "components": [{"type": "Image", "image": "images/dot.png"}]}]})");
+  engine::World world;
+  ASSERT_EQ(LoadInto(world), std::vector<std::string>{});
+  const auto* a = world.Find("a")->GetComponent<engine::Image>()->image;
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a, world.Find("b")->GetComponent<engine::Image>()->image);
+  EXPECT_EQ(a->rgba, (std::vector<uint8_t>{255, 0, 0, 255}));
+}
+
+TEST_F(AssetFilesTest, SoundFilesAreDecodedToMonoClipsAndNamedClipsStay) {
+  // Stereo, left full and right silent: the mix is half of the left.
+  WriteBytes("sounds/beep.wav", testing_support::Wav({20000, 0, -20000, 0}, 22050, 2));
+  Write("build.json", R"({"scenes": ["scenes/a.json"]})");
+  Write("scenes/a.json", R"({"objects": [{"name": "a", "components": [{"type": "Probe"}]}]})");
+  Library().LoadBuildList();
+  ASSERT_EQ(Library().Faults(), std::vector<std::string>{});
+  std::string why;
+  const auto* clip = static_cast<const engine::AudioClip*>(
+      Library().LoadAsset(engine::AssetTable<engine::AudioClip>::loader, "sounds/beep.wav", why));
+  ASSERT_TRUE(clip) << why;
+  EXPECT_EQ(clip->SampleRate(), 22050);
+  EXPECT_EQ(clip->Samples(), (std::vector<int16_t>{10000, -10000}));
+  // The synthesized clips are still there by name for content that names no file.
+  EXPECT_TRUE(engine::AssetTable<engine::AudioClip>::Find("pop1"));
+}
+
+TEST(SoundFileTest, EveryWavSampleFormatReadsTheSameSound) {
+  const std::vector<int16_t> samples = {0, 16384, -16384, 32767};
+  auto wav8 = testing_support::Wav(samples, 8000, 1, 8);
+  std::string why;
+  const auto clip8 = engine::DecodeSound("s", wav8, why);
+  const auto clip16 = engine::DecodeSound("s", testing_support::Wav(samples, 8000, 1), why);
+  ASSERT_TRUE(clip8 && clip16) << why;
+  ASSERT_EQ(clip8->Samples().size(), samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    EXPECT_EQ(clip16->Samples()[i], samples[i]);
+    EXPECT_NEAR(clip8->Samples()[i], samples[i], 260);
+  }
+}
+
+TEST(SoundFileTest, ShippedOggFilesDecode) {
+  const std::filesystem::path sounds = std::filesystem::path(RUNNER_CONTENT_DIR) / "sounds";
+  int decoded = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(sounds)) {
+    if (entry.path().extension() != ".ogg") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string why;
+    const auto clip = engine::DecodeSound(entry.path().filename().string(), bytes, why);
+    ASSERT_TRUE(clip) << entry.path().filename() << ": " << why;
+    EXPECT_GT(clip->Length(), 0.02f);
+    EXPECT_LT(clip->Length(), 5.0f);
+    ++decoded;
+  }
+  EXPECT_GT(decoded, 0);
+}
+
+struct BrokenCase {
+  const char* what;
+  const char* file;  // written into the content folder
+  std::vector<uint8_t> bytes;
+  const char* field;  // the component naming it: {"type": ..., field: file}
+  std::string fault;  // after "scenes/a.json:/objects/0/components/0/<field>: "
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+// A good model with one change to its document.
+std::vector<uint8_t> QuadGlbWith(const std::function<void(GltfBuilder&)>& change) {
+  GltfBuilder b = testing_support::QuadModel();
+  change(b);
+  return b.Glb();
+}
+
+std::vector<uint8_t> Truncated(std::vector<uint8_t> bytes, size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+std::vector<BrokenCase> BrokenCases() {
+  const auto quad = testing_support::QuadModel().Glb();
+  const auto png = testing_support::Png(2, 2, std::vector<uint8_t>(16, 200));
+  const auto wav = testing_support::Wav(std::vector<int16_t>(100, 1000), 8000, 1);
+  const char* mesh = R"("type": "MeshRenderer", "model")";
+  const char* image = R"("type": "Image", "image")";
+  const char* sound = R"("type": "M_Test_Sound", "clip")";
+  return {
+      {"a missing model", "", {}, mesh, "no file \"models/m.glb\" in the content folder"},
+      {"a model path leaving the folder",
+       "",
+       {},
+       mesh,
+       "the path \"../m.glb\" leaves the content folder"},
+      {"a model with bad magic", "models/m.glb", Bytes("glTX....garbage"), mesh,
+       "models/m.glb: not a binary glTF file (bad magic)"},
+      {"a truncated model", "models/m.glb", Truncated(quad, quad.size() / 2), mesh,
+       "models/m.glb: "},
+      {"a buffer view out of range of its buffer", "models/m.glb",
+       QuadGlbWith([](GltfBuilder& b) { b.doc["bufferViews"][0]["byteLength"] = 4096; }), mesh,
+       "models/m.glb: buffer view 0 is out of range of buffer 0 (140 bytes)"},
+      {"an accessor past its buffer view", "models/m.glb",
+       QuadGlbWith([](GltfBuilder& b) { b.doc["accessors"][1]["count"] = 40; }), mesh,
+       "models/m.glb: accessor 1 reaches past its buffer view (480 of 48 bytes)"},
+      {"an index past the vertices", "models/m.glb", QuadGlbWith([](GltfBuilder& b) {
+         for (int a : {0, 1, 2}) b.doc["accessors"][a]["count"] = 2;
+       }),
+       mesh, "models/m.glb: accessor 3 names vertex 2 of 2"},
+      {"a texture too large", "models/m.glb",
+       testing_support::QuadModel({1, 1, 1, 1},
+                                  testing_support::Png(4097, 1, std::vector<uint8_t>(4097 * 4)))
+           .Glb(),
+       mesh, "models/m.glb: image 0: the image is 4097x1 pixels, more than 4096 on a side"},
+      {"a .gltf whose buffer file is missing", "models/m.gltf",
+       Bytes(R"({"asset": {"version": "2.0"}, "buffers": [{"uri": "gone.bin", "byteLength": 4}]})"),
+       mesh, "models/m.gltf: no file \"models/gone.bin\" in the content folder"},
+      {"a .gltf whose buffer leaves the folder", "models/m.gltf",
+       Bytes(
+           R"({"asset": {"version": "2.0"}, "buffers": [{"uri": "../../x.bin", "byteLength": 4}]})"),
+       mesh, "models/m.gltf: the path \"models/../../x.bin\" leaves the content folder"},
+      {"a picture with bad magic", "images/i.png", Bytes("GIF89a......"), image,
+       "images/i.png: not a PNG or JPEG image (bad magic)"},
+      {"a truncated picture", "images/i.png", Truncated(png, 40), image,
+       "images/i.png: unreadable image: "},
+      {"a picture too large", "images/i.png",
+       testing_support::Png(1, 5000, std::vector<uint8_t>(5000 * 4)), image,
+       "images/i.png: the image is 1x5000 pixels, more than 4096 on a side"},
+      {"a sound with bad magic", "sounds/s.ogg", Bytes("ID3 not a sound"), sound,
+       "sounds/s.ogg: not a WAV or OGG Vorbis file (bad magic)"},
+      {"an unreadable OGG", "sounds/s.ogg", Bytes("OggS\0\2 broken beyond repair"), sound,
+       "sounds/s.ogg: unreadable OGG Vorbis (stb_vorbis error "},
+      {"a WAV chunk past the end", "sounds/s.wav", Truncated(wav, 100), sound,
+       "sounds/s.wav: the WAV chunk \"data\" runs past the end of the file"},
+      {"a WAV too long", "sounds/s.wav",
+       testing_support::Wav(std::vector<int16_t>(8000 * 61), 8000, 1), sound,
+       "sounds/s.wav: longer than 60 s"},
+  };
+}
+
+class M_Test_Sound : public engine::Component {
+ public:
+  const engine::AudioClip* clip = nullptr;
+};
+
+class BrokenFileTest : public AssetFilesTest, public ::testing::WithParamInterface<BrokenCase> {
+ protected:
+  BrokenFileTest() {
+    engine::Registry::Global().Add<M_Test_Sound>("M_Test_Sound").Field("clip", &M_Test_Sound::clip);
+  }
+};
+
+TEST_P(BrokenFileTest, GivesItsOneLine) {
+  const BrokenCase& c = GetParam();
+  std::string path = *c.file                                    ? c.file
+                     : c.fault.find("../") != std::string::npos ? "../m.glb"
+                                                                : "models/m.glb";
+  if (*c.file) WriteBytes(c.file, c.bytes);
+  Scene(std::string("{") + c.field + ": \"" + path + "\"}");
+  const std::vector<std::string> faults = CheckAll();
+  const std::string field = std::string(c.field).substr(std::string(c.field).rfind(' ') + 2);
+  ASSERT_EQ(faults.size(), 1u) << testing::PrintToString(faults);
+  const std::string prefix =
+      "scenes/a.json:/objects/0/components/0/" + field.substr(0, field.size() - 1) + ": ";
+  EXPECT_TRUE(faults[0].starts_with(prefix + c.fault)) << faults[0];
+  EXPECT_EQ(faults[0].find('\n'), std::string::npos) << faults[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest, ::testing::ValuesIn(BrokenCases()),
+                         [](const ::testing::TestParamInfo<BrokenCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.what; *c; ++c)
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
+
+}  // namespace
