@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <iterator>
+#include <optional>
 
 #include "platform/core/object.h"
 #include "platform/render/primitives.h"
@@ -137,27 +138,38 @@ ScenePass::ScenePass(Textures& textures)
   glBindVertexArray(0);
 }
 
-void ScenePass::Upload(GpuMesh& m, PrimitiveMesh kind, MeshDetail detail) {
-  const MeshData data = BuildPrimitive(kind, detail);
-  m.indexCount = static_cast<GLsizei>(data.indices.size());
+// Fills a mesh's vertex array: positions and normals (and texture coordinates at uvOffset, when
+// given) from the vertices, then the indices, then the per-instance attributes.
+template <class Vertex, class Index>
+void Fill(ScenePass::GpuMesh& m, const std::vector<Vertex>& vertices,
+          const std::vector<Index>& indices, std::optional<size_t> uvOffset) {
+  m.indexCount = static_cast<GLsizei>(indices.size());
+  m.indexType = sizeof(Index) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   glGenVertexArrays(1, &m.vertexArray);
   glBindVertexArray(m.vertexArray);
   glGenBuffers(1, &m.vertices);
   glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-               data.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+               vertices.data(), GL_STATIC_DRAW);
+  const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, normal)));
+  if (uvOffset) {
+    glEnableVertexAttribArray(10);
+    glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(*uvOffset));
+  }
   glGenBuffers(1, &m.indices);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)), data.indices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(Index)),
+               indices.data(), GL_STATIC_DRAW);
   EnableInstanceAttributes();
+}
+
+void ScenePass::Upload(GpuMesh& m, PrimitiveMesh kind, MeshDetail detail) {
+  const MeshData data = BuildPrimitive(kind, detail);
+  Fill(m, data.vertices, data.indices, std::nullopt);
 }
 
 const ScenePass::GpuModel& ScenePass::ModelMeshes(const Model& model) {
@@ -168,8 +180,6 @@ const ScenePass::GpuModel& ScenePass::ModelMeshes(const Model& model) {
     slot->firstOfMesh.push_back(slot->meshes.size());
     for (const ModelPrimitive& p : mesh.primitives) {
       GpuMesh& m = slot->meshes.emplace_back();
-      m.indexCount = static_cast<GLsizei>(p.indices.size());
-      m.indexType = GL_UNSIGNED_INT;
       if (p.material >= 0) {
         const ModelMaterial& material = model.materials[static_cast<size_t>(p.material)];
         const Color& c = material.baseColor;
@@ -180,29 +190,7 @@ const ScenePass::GpuModel& ScenePass::ModelMeshes(const Model& model) {
         if (material.texture >= 0)
           m.texture = textures_.Get(*model.images[static_cast<size_t>(material.texture)]);
       }
-      glGenVertexArrays(1, &m.vertexArray);
-      glBindVertexArray(m.vertexArray);
-      glGenBuffers(1, &m.vertices);
-      glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-      glBufferData(GL_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(p.vertices.size() * sizeof(ModelVertex)),
-                   p.vertices.data(), GL_STATIC_DRAW);
-      const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
-                            at(offsetof(ModelVertex, position)));
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
-                            at(offsetof(ModelVertex, normal)));
-      glEnableVertexAttribArray(10);
-      glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
-                            at(offsetof(ModelVertex, uv)));
-      glGenBuffers(1, &m.indices);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(p.indices.size() * sizeof(uint32_t)), p.indices.data(),
-                   GL_STATIC_DRAW);
-      EnableInstanceAttributes();
+      Fill(m, p.vertices, p.indices, offsetof(ModelVertex, uv));
     }
   }
   glBindVertexArray(0);

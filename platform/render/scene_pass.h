@@ -34,7 +34,7 @@ class ScenePass {
   void Draw(const Renderers& renderers, const Camera& camera, const Mat4& viewProjection,
             int renderHeight);
 
- private:
+  // A mesh in GPU buffers, with what its material asks of the drawing.
   struct GpuMesh {
     GLuint vertexArray = 0, vertices = 0, indices = 0;
     GLsizei indexCount = 0;
@@ -47,6 +47,8 @@ class ScenePass {
     bool blend = false;
     bool doubleSided = false;
   };
+
+ private:
   // A model's primitives in the order of its meshes, then of their primitives.
   struct GpuModel {
     std::vector<GpuMesh> meshes;

@@ -12,7 +12,7 @@ Models (flat-shaded, one material per colour):
                           (the Animator's parts), clips Idle, Walk and Win
   models/character_N.glb  the four kinds of track character; nodes Body, Arms/Legs under it,
                           and Head (the ragdoll's two bodies), clips Idle, Walk and Win
-  models/coin.glb         a gold coin standing on its edge, node Coin
+  models/coin.glb         a gold coin standing on its edge with a star on each face, node Coin
   models/finish.glb       the finish gate: nodes PostL, PostR, Banner, Line
 Pictures: images/panel.png, images/button.png (nine-slice, white to be tinted), images/coin.png.
 Sounds: sounds/pop1..4, fruit1..2, confetti1..2, coin.ogg.
@@ -416,20 +416,20 @@ def figure_clips(g, body, head, arms, legs, body_at, head_at, arms_at, legs_at,
 
 def coin_model():
     g = Gltf()
-    coin = cylinder(GOLD, 0.5, 0.12, sides=16)
-    coin.add(cylinder(GOLD_DARK, 0.36, 0.14, sides=16))
+    coin = cylinder(GOLD, 0.4, 0.16, sides=16)
+    coin.add(cylinder(GOLD_DARK, 0.29, 0.18, sides=16))
     star = Mesh()
     for i in range(5):
         a = math.pi / 2 + 2 * math.pi * i / 5
-        tip = (0.3 * math.cos(a), 0.075, 0.3 * math.sin(a))
-        left = (0.12 * math.cos(a + 0.63), 0.075, 0.12 * math.sin(a + 0.63))
-        right = (0.12 * math.cos(a - 0.63), 0.075, 0.12 * math.sin(a - 0.63))
-        star.triangle(hex_colour("#FEF3C7"), (0, 0.075, 0), right, tip)
-        star.triangle(hex_colour("#FEF3C7"), (0, 0.075, 0), tip, left)
+        tip = (0.24 * math.cos(a), 0.095, 0.24 * math.sin(a))
+        left = (0.1 * math.cos(a + 0.63), 0.095, 0.1 * math.sin(a + 0.63))
+        right = (0.1 * math.cos(a - 0.63), 0.095, 0.1 * math.sin(a - 0.63))
+        star.triangle(hex_colour("#FEF3C7"), (0, 0.095, 0), right, tip)
+        star.triangle(hex_colour("#FEF3C7"), (0, 0.095, 0), tip, left)
     coin.add(star)
     coin.add(rotate_x(star, 180))
-    # Standing on its edge, facing the runner (along Z).
-    g.node("Coin", rotate_x(coin, 90), (0, 0.5, 0))
+    # Standing on its edge, facing the runner (along Z), as Level/Coin's Spinner holds it.
+    g.node("Coin", rotate_x(coin, 90), (0, 0.9, 0))
     return g
 
 
