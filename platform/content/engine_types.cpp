@@ -11,6 +11,7 @@
 #include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ragdoll/active_ragdoll.h"
+#include "platform/render/blob_shadow.h"
 #include "platform/render/confetti_burst.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/tween/ease.h"
@@ -248,6 +249,10 @@ void RegisterEngineTypes(Registry& r) {
       .Field("castShadow", &MeshRenderer::castShadow)
       .Field("model", &MeshRenderer::model)
       .Field("node", &MeshRenderer::node);
+  r.Add<BlobShadow>("BlobShadow")
+      .Field("caster", &BlobShadow::caster)
+      .Field("fadeHeight", &BlobShadow::fadeHeight)
+      .Field("smallest", &BlobShadow::smallest);
   r.Add<ConfettiBurst>("ConfettiBurst")
       .Field("count", &ConfettiBurst::count)
       .Field("speed", &ConfettiBurst::speed)

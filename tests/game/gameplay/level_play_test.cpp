@@ -14,6 +14,7 @@
 #include "platform/camera/camera.h"
 #include "platform/content/content_library.h"
 #include "platform/content/engine_types.h"
+#include "platform/render/blob_shadow.h"
 #include "platform/render/confetti_burst.h"
 #include "tests/support/game_test.h"
 
@@ -67,6 +68,23 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   }
   EXPECT_GE(collected, runner->Stage());
   EXPECT_EQ(runner->PlayerAnimatorState, game::PlayerAnimatorState::Win);
+  // Where a knocked character flew, its shadow lies under it on the ground, smaller.
+  {
+    const engine::DrawnPoses drawn(world());
+    int flown = 0;
+    for (const game::CollectibleCharacter* c : characters) {
+      if (!c->Knocked()) continue;
+      const auto* shadow = c->object().GetComponentInChildren<engine::BlobShadow>();
+      ASSERT_TRUE(shadow && shadow->caster);
+      const engine::Vec3 body = shadow->caster->transform().Position();
+      const engine::Vec3 at = shadow->transform().Position();
+      EXPECT_NEAR(at.x, body.x, 1e-4f);
+      EXPECT_NEAR(at.z, body.z, 1e-4f);
+      EXPECT_LT(at.y, 0.05f);
+      flown += glm::distance(body, c->transform().Position()) > 1.5f;
+    }
+    EXPECT_GT(flown, 0);
+  }
   // Content makes the sounds: each floating caption an add-part pop, the finish gate confetti
   // (the shipped clips are sound files: "sounds/pop2.ogg").
   host().RunSeconds(1);
