@@ -1,5 +1,6 @@
 #include "game/gameplay/collectible_character.h"
 
+#include "game/services/m_audio.h"
 #include "platform/tween/tween.h"
 
 namespace game {
@@ -32,6 +33,7 @@ void CollectibleCharacter::FallDownWithForce(const engine::Vec3& direction) {
   engine::ActiveRagdoll* ragdoll = Ragdoll.Get();
   if (!ragdoll) return;
   knocked_ = true;
+  if (M_Audio* audio = M_Audio::I()) audio->KnockPlay();
   ragdoll->pinWeight = 0;
   if (!ragdoll->muscles.empty())
     if (engine::Rigidbody* body = ragdoll->muscles.front().Get())

@@ -14,6 +14,8 @@ void M_Audio::Describe(engine::TypeDescriptor<M_Audio>& d) {
       .Field("ConfettiAC", &M_Audio::ConfettiAC)
       .Field("ConfettiVolume", &M_Audio::ConfettiVolume)
       .Field("ConfettiPitch", &M_Audio::ConfettiPitch)
+      .Field("KnockAC", &M_Audio::KnockAC)
+      .Field("KnockVolume", &M_Audio::KnockVolume)
       .Method("AddPartPlayPancake", &M_Audio::AddPartPlayPancake)
       .Method("AddPartPlayFruit", &M_Audio::AddPartPlayFruit)
       .Method("ConfettiPlay", &M_Audio::ConfettiPlay);
@@ -55,6 +57,15 @@ void M_Audio::AddPartPlay(bool isFruit) {
     source->PlayOneShot(*clips[static_cast<size_t>(pick)], volume);
   if (source && steps > 0) source->Pitch(1.0f + static_cast<float>(indexAddPart) / steps);
   if (indexAddPart < steps - 1) ++indexAddPart;
+}
+
+void M_Audio::KnockPlay() {
+  engine::AudioSource* source = AudioSource.Get();
+  if (!IsSoundFxActive() || !source || KnockAC.empty()) return;
+  const engine::AudioClip* clip = KnockAC[indexKnock++ % KnockAC.size()];
+  if (!clip) return;
+  source->PlayOneShot(*clip, KnockVolume);
+  source->Pitch(1.0f);
 }
 
 void M_Audio::ConfettiPlay() {

@@ -1,7 +1,7 @@
 // Plays the game's short sound effects on one audio source, and owns the two persisted sound
 // switches that the settings toggles show. The add-part sound climbs in pitch while requests
 // follow each other quickly; the confetti sound is two clips 0.4 s apart, each with a tap of
-// haptic feedback.
+// haptic feedback. Added to play: a knock for each character sent flying (KnockAC, empty: none).
 #pragma once
 
 #include <vector>
@@ -25,6 +25,8 @@ class M_Audio : public Manager<M_Audio> {
   std::vector<const engine::AudioClip*> ConfettiAC;
   float ConfettiVolume = 0.5f;
   float ConfettiPitch = 1.0f;
+  std::vector<const engine::AudioClip*> KnockAC;
+  float KnockVolume = 0.6f;
 
   static void Describe(engine::TypeDescriptor<M_Audio>& d);
 
@@ -40,6 +42,8 @@ class M_Audio : public Manager<M_Audio> {
   void AddPartPlayFruit() { AddPartPlay(true); }
   void ConfettiPlay();
   engine::Routine ConfettiPlayIE();
+  // The clips in turn, at pitch 1 whatever the add-part climb left on the source.
+  void KnockPlay();
 
  protected:
   void OnCreate() override;
@@ -48,6 +52,7 @@ class M_Audio : public Manager<M_Audio> {
   float addPartPitchResetTime = 1.0f;
   double timeCountAddPart = 0;
   int indexAddPart = 0;
+  size_t indexKnock = 0;
 };
 
 }  // namespace game

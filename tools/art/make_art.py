@@ -15,7 +15,7 @@ Models (flat-shaded, one material per colour):
   models/coin.glb         a gold coin standing on its edge with a star on each face, node Coin
   models/finish.glb       the finish gate: nodes PostL, PostR, Banner, Line
 Pictures: images/panel.png, images/button.png (nine-slice, white to be tinted), images/coin.png.
-Sounds: sounds/pop1..4, fruit1..2, confetti1..2, coin.ogg.
+Sounds: sounds/pop1..4, fruit1..2, confetti1..2, coin.ogg, knock.ogg.
 """
 
 import json
@@ -581,6 +581,18 @@ def coin_sound():
     return first + second
 
 
+def knock_sound():
+    """A character knocked away: a short low thud falling in pitch, with a click of noise."""
+    rng = random.Random(7)
+    out, phase = [], 0.0
+    for i in range(int(0.18 * RATE)):
+        t = i / RATE
+        phase += 2 * math.pi * 120.0 * (1 + 1.8 * math.exp(-t / 0.012)) / RATE
+        s = math.sin(phase) * math.exp(-t / 0.045) + 0.6 * rng.uniform(-1, 1) * math.exp(-t / 0.006)
+        out.append(s)
+    return [0.6 * s for s in envelope(out)]
+
+
 def write_ogg(path, samples):
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "s.wav")
@@ -624,6 +636,7 @@ def main():
     write_ogg(os.path.join(sounds, "confetti1.ogg"), sparkle(1, 1500.0, 6000.0, 0.4))
     write_ogg(os.path.join(sounds, "confetti2.ogg"), sparkle(2, 5000.0, 1800.0, 0.35))
     write_ogg(os.path.join(sounds, "coin.ogg"), coin_sound())
+    write_ogg(os.path.join(sounds, "knock.ogg"), knock_sound())
 
 
 if __name__ == "__main__":

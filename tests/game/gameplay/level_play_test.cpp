@@ -88,13 +88,17 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   // Content makes the sounds: each floating caption an add-part pop, the finish gate confetti
   // (the shipped clips are sound files: "sounds/pop2.ogg").
   host().RunSeconds(1);
-  int pops = 0, confetti = 0;
+  int pops = 0, confetti = 0, knocks = 0;
   for (const auto& r : world().Service<engine::AudioDevice>().Requests()) {
     pops += r.clip.starts_with("sounds/pop");
     confetti += r.clip.starts_with("sounds/confetti");
+    knocks += r.clip == "sounds/knock.ogg";
   }
   EXPECT_EQ(pops, collected);
   EXPECT_EQ(confetti, 2);
+  // Each knock away is heard (a character hit on two of its colliders, twice).
+  EXPECT_GE(knocks, knocked);
+  EXPECT_GT(knocks, 0);
   // And the gate throws its confetti: pieces in the air a second on, all gone once it settles.
   std::vector<engine::ConfettiBurst*> bursts;
   world().FindComponents(bursts, true);
