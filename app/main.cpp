@@ -70,6 +70,26 @@ std::filesystem::path DefaultSaveDir() {
 #endif
 }
 
+// Warnings and errors reach the player on stderr too (the dump keeps every line); a line
+// repeated in a row is printed once, so a fault met every frame stays one line.
+class StderrLog {
+ public:
+  StderrLog()
+      : sinkId_(engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
+          if (level == engine::LogLevel::Info || text == last_) return;
+          last_ = text;
+          std::cerr << "runner: " << engine::LogLevelName(level) << ": " << engine::Printable(text)
+                    << "\n";
+        })) {}
+  ~StderrLog() { engine::Log::RemoveSink(sinkId_); }
+  StderrLog(const StderrLog&) = delete;
+  StderrLog& operator=(const StderrLog&) = delete;
+
+ private:
+  int sinkId_;
+  std::string last_;
+};
+
 void PrintFaults(const engine::ContentLibrary& library, std::ostream& out) {
   for (const std::string& fault : library.Faults()) out << fault << "\n";
 }
@@ -105,7 +125,8 @@ std::unique_ptr<engine::Video> OpenWindow(const app::Options& options,
 
 bool WriteState(engine::Host& host, const std::string& file) {
   std::ofstream out(file);
-  out << app::StateDump(host).dump(2) << "\n";
+  // Texts hold whatever bytes content and input gave them; bad UTF-8 must not cost the dump.
+  out << app::StateDump(host).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return static_cast<bool>(out);
 }
 
@@ -157,6 +178,7 @@ int Run(const app::Options& options) {
   hostOptions.seed = options.seed;
   hostOptions.analyticsFile = true;
   hostOptions.printCommits = options.printCommits;
+  const StderrLog stderrLog;
   // The host outlives the window, which draws it until it goes.
   std::unique_ptr<engine::Host> host;
   std::unique_ptr<engine::Video> window;
@@ -242,6 +264,15 @@ int Run(const app::Options& options) {
     std::cerr << "runner: cannot write " << options.dumpState << "\n";
     return 1;
   }
+  window.reset();
+  if (const std::vector<std::string> lost = host->Finish(); !lost.empty()) {
+    std::cerr << "runner: could not save '" << engine::Printable(host->prefs().FilePath().string())
+              << "' (" << engine::Printable(host->prefs().Failure()) << "); lost the changes to:";
+    for (size_t i = 0; i < lost.size(); ++i)
+      std::cerr << (i ? ", " : " ") << engine::Printable(lost[i]);
+    std::cerr << "\n";
+    return 3;
+  }
   return 0;
 }
 
@@ -252,7 +283,9 @@ int Run(const app::Options& options) {
 // Module.ccall("runner_state", "string"). Empty before the game has started.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* runner_state() {
   static std::string text;
-  text = browserHost ? app::StateDump(*browserHost).dump() : std::string();
+  text = browserHost ? app::StateDump(*browserHost)
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                     : std::string();
   return text.c_str();
 }
 #endif

@@ -79,9 +79,14 @@ nlohmann::ordered_json StateDump(engine::Host& host) {
   state["audio"] = audio;
 
   nlohmann::ordered_json log = nlohmann::ordered_json::array();
-  for (const auto& line : host.log().Lines())
-    log.push_back({{"level", engine::LogLevelName(line.level)}, {"text", line.text}});
+  for (const auto& line : host.log().Lines()) {
+    nlohmann::ordered_json entry = {{"level", engine::LogLevelName(line.level)},
+                                    {"text", line.text}};
+    if (line.repeats > 1) entry["repeats"] = line.repeats;
+    log.push_back(std::move(entry));
+  }
   state["log"] = log;
+  state["logDropped"] = host.log().Dropped();
   return state;
 }
 

@@ -17,6 +17,23 @@ std::string_view LogLevelName(LogLevel level) {
   return "info";
 }
 
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out += c;
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xf];
+  }
+  return out;
+}
+
 std::vector<Log::Entry>& Log::Sinks() {
   static std::vector<Entry> sinks;
   return sinks;
@@ -25,8 +42,9 @@ std::vector<Log::Entry>& Log::Sinks() {
 void Log::Write(LogLevel level, std::string_view text) {
   auto& sinks = Sinks();
   if (sinks.empty()) {
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(LogLevelName(level).size()),
-                 LogLevelName(level).data(), static_cast<int>(text.size()), text.data());
+    const std::string printable = Printable(text);
+    std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(LogLevelName(level).size()),
+                 LogLevelName(level).data(), printable.c_str());
     return;
   }
   // Sinks must not add or remove sinks while they write.
@@ -47,9 +65,17 @@ void Log::RemoveSink(int id) {
 }
 
 LogRecorder::LogRecorder()
-    : sinkId_(Log::AddSink([this](LogLevel level, std::string_view text) {
-        lines_.push_back({level, std::string(text)});
-      })) {}
+    : sinkId_(Log::AddSink([this](LogLevel level, std::string_view text) { Add(level, text); })) {}
+
+void LogRecorder::Add(LogLevel level, std::string_view text) {
+  if (!lines_.empty() && lines_.back().level == level && lines_.back().text == text) {
+    ++lines_.back().repeats;
+  } else if (lines_.size() < kMaxLines) {
+    lines_.push_back({level, std::string(text)});
+  } else {
+    ++dropped_;
+  }
+}
 
 LogRecorder::~LogRecorder() {
   Log::RemoveSink(sinkId_);
@@ -58,13 +84,15 @@ LogRecorder::~LogRecorder() {
 std::vector<std::string> LogRecorder::Texts(LogLevel level) const {
   std::vector<std::string> out;
   for (const auto& line : lines_)
-    if (line.level == level) out.push_back(line.text);
+    if (line.level == level) out.insert(out.end(), static_cast<size_t>(line.repeats), line.text);
   return out;
 }
 
 int LogRecorder::Count(LogLevel level) const {
-  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
-                                        [level](const LogLine& l) { return l.level == level; }));
+  int count = 0;
+  for (const auto& line : lines_)
+    if (line.level == level) count += line.repeats;
+  return count;
 }
 
 }  // namespace engine

@@ -19,9 +19,14 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
 }
 
 Host::~Host() {
+  Finish();
+}
+
+std::vector<std::string> Host::Finish() {
   // The world goes first: its objects' destruction steps may still write to the store.
   world_.reset();
-  prefs_->Commit();
+  prefs_->CommitNow();
+  return prefs_->UnsavedKeys();
 }
 
 void Host::Start(std::vector<SceneEntry> buildList) {

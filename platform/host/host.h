@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -47,6 +48,9 @@ class Host {
   void RunSeconds(double seconds);
   // Frames a run of this much game time takes at the host's frame time.
   long FramesFor(double seconds) const;
+  // Ends the world and tries a last commit; returns the keys whose changes are not on disk
+  // (empty when everything was saved). The host serves no more frames after it.
+  std::vector<std::string> Finish();
 
   World& world() { return *world_; }
   Prefs& prefs() { return *prefs_; }

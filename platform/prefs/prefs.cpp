@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -133,7 +134,7 @@ Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) {}
 
 Prefs::~Prefs() {
   if (!db_) return;
-  Commit();
+  CommitNow();
   Close(true);
 }
 
@@ -327,6 +328,15 @@ void Prefs::DeleteAll() {
 bool Prefs::Commit() {
   // Runs every frame: nothing below may run, or allocate, unless something changed.
   if (!wipePending_ && dirty_.empty()) return false;
+  if (skip_ > 0) {
+    --skip_;
+    return false;
+  }
+  return CommitNow();
+}
+
+bool Prefs::CommitNow() {
+  if (!wipePending_ && dirty_.empty()) return false;
 
   bool ok = Run(begin_.get());
   if (ok && wipePending_) ok = Run(eraseAll_.get());
@@ -342,15 +352,34 @@ bool Prefs::Commit() {
   if (!ok) {
     const std::string error = lastError_;
     if (!sqlite3_get_autocommit(db_.get())) Run(rollback_.get());
-    Log::Error("prefs: could not save " + Quoted(file_) + ", retrying next frame: " + error);
+    // Waiting longer after each failure keeps a lasting fault from costing a try every frame.
+    skip_ = std::min(1 << std::min(failures_, 6), kMaxBackoff);
+    if (failures_++ == 0) {
+      failure_ = error;
+      Log::Error("prefs: cannot save " + Quoted(file_) + " (" + error +
+                 "); keeping the changes in memory and retrying");
+    }
     return false;
   }
+  if (failures_ > 0)
+    Log::Warning("prefs: saving " + Quoted(file_) + " works again after " +
+                 std::to_string(failures_) + " failed tries (" + failure_ + ")");
+  failures_ = 0;
+  skip_ = 0;
+  failure_.clear();
   wipePending_ = false;
   dirty_.clear();
 #ifdef __EMSCRIPTEN__
   runner_persist_save();
 #endif
   return true;
+}
+
+std::vector<std::string> Prefs::UnsavedKeys() const {
+  std::vector<std::string> keys(dirty_.begin(), dirty_.end());
+  // A wipe not yet on disk loses every key the file still holds; name it as such.
+  if (wipePending_) keys.insert(keys.begin(), "(every key deleted)");
+  return keys;
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,11 +44,20 @@ class Prefs {
   void DeleteAll();
 
   // Writes every change since the last successful commit in one transaction. Returns true when
-  // it wrote something. On failure it logs an error, keeps the changes pending for the next call
-  // and returns false; it never throws.
+  // it wrote something; it never throws. On failure the changes stay in memory and pending, and
+  // the next calls back off (1, 2, 4 ... up to kMaxBackoff calls are skipped before the next
+  // try). One error line says when saving starts failing, one warning when it works again.
   bool Commit();
+  // The same, without waiting out a back-off: the last try before the program ends.
+  bool CommitNow();
   // Changes are waiting for the next Commit.
   bool Pending() const { return wipePending_ || !dirty_.empty(); }
+  // Keys whose changes are not on disk, for the line that says what a failing save lost.
+  std::vector<std::string> UnsavedKeys() const;
+  // Why the last commit failed; empty while saving works.
+  const std::string& Failure() const { return failure_; }
+
+  static constexpr int kMaxBackoff = 64;
 
   const ValueMap& Values() const { return values_; }
   const std::filesystem::path& FilePath() const { return file_; }
@@ -84,6 +94,10 @@ class Prefs {
   std::set<std::string, std::less<>> dirty_;
   bool wipePending_ = false;
   std::string lastError_;
+  // Failed commits in a row, the calls still to skip, and the reason of the first failure.
+  int failures_ = 0;
+  int skip_ = 0;
+  std::string failure_;
 };
 
 }  // namespace engine

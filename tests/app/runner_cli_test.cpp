@@ -132,6 +132,48 @@ TEST_F(RunnerCliTest, BadArgumentsGiveOneLineAndExitTwo) {
   EXPECT_NE(RunRunner("--frobnicate", err).err.find("--frobnicate"), std::string::npos);
 }
 
+// Faults injected under the program's store (tests/support/store_fault.h) while a bot plays.
+TEST_F(RunnerCliTest, StoreFaultsLoseNothingSilently) {
+  const struct {
+    const char* fault;  // RUNNER_STORE_FAULT: kind, passing commits, failing tries
+    const char* reason;
+    int exitCode;
+  } cases[] = {
+      {"busy 3 6", "database is locked", 0},
+      {"ioerr 3 2", "disk I/O error", 0},
+      {"full 3 1000000", "database or disk is full", 3},
+      {"readonly 4 1000000", "attempt to write a readonly database", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    std::filesystem::remove_all(save);
+    const RunResult r =
+        RunRunner("--headless --autoplay --seconds 120 --save-dir " + save.string() +
+                      " --dump-state " + dump.string(),
+                  err,
+                  std::string("env ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") +
+                      STORE_FAULT_PRELOAD + " RUNNER_STORE_FAULT='" + c.fault + "'");
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    std::vector<std::string> lines;
+    std::stringstream text(r.err);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_TRUE(lines[0].starts_with("runner: error: prefs: cannot save '" +
+                                     (save / "prefs.db").string() + "' (" + c.reason))
+        << lines[0];
+    const int level = ReadJson(dump)["store"]["LevelNumber"];
+    EXPECT_GT(level, 2);
+    if (c.exitCode == 0) {
+      EXPECT_NE(lines[1].find("works again"), std::string::npos) << lines[1];
+      EXPECT_EQ(ReadStoreValue(save, "LevelNumber"), level);
+    } else {
+      EXPECT_NE(lines[1].find("lost the changes to: "), std::string::npos) << lines[1];
+      EXPECT_NE(lines[1].find("LevelNumber"), std::string::npos) << lines[1];
+      EXPECT_NE(ReadStoreValue(save, "LevelNumber"), level);
+    }
+  }
+}
+
 TEST_F(RunnerCliTest, ASaveDirectoryThatIsAFileIsAClearErrorAtStartUp) {
   std::ofstream(dir.path() / "file") << "x";
   const RunResult r =

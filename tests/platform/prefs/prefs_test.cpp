@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "tests/support/store_fault.h"
 
 // Counts heap allocations while enabled, to prove the per-frame paths do not allocate. The
 // operators stay out of line so the compiler does not pair the inlined free() with new.
@@ -254,7 +255,7 @@ TEST_F(PrefsTest, UnchangedFrameDoesNotAllocate) {
   EXPECT_EQ(gAllocations.load(), 0);
 }
 
-TEST_F(PrefsTest, FailedCommitWritesNothingAndRetriesNextFrame) {
+TEST_F(PrefsTest, FailedCommitWritesNothingAndRetriesLater) {
   struct Case {
     const char* name;
     const char* block;
@@ -291,9 +292,76 @@ TEST_F(PrefsTest, FailedCommitWritesNothingAndRetriesNextFrame) {
     EXPECT_EQ(other.Rows(), (Prefs::ValueMap{{"old", 9}}));
     EXPECT_EQ(prefs->Values(), (Prefs::ValueMap{{"a", 1}, {"b", 2}}));
 
+    EXPECT_FALSE(prefs->Commit()) << "the frame after a failure backs off";
     EXPECT_TRUE(prefs->Commit());
     EXPECT_EQ(other.Rows(), (Prefs::ValueMap{{"a", 1}, {"b", 2}}));
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  }
+}
+
+// Faults injected under SQLite while the game plays: the values stay in memory, one line says
+// saving fails and one that it works again, tries back off, and what never reached the disk is
+// named.
+TEST_F(PrefsTest, StoreFaultsKeepValuesInMemoryAndReportOnce) {
+  using testing_support::StoreFault;
+  struct Case {
+    const char* name;
+    StoreFault fault;          // injected under SQLite, or
+    const char* otherProgram;  // SQL another program runs on the file
+    const char* reason;
+    bool recovers;  // once the fault is gone
+  };
+  const Case cases[] = {
+      {"locked by another program", StoreFault::Busy, nullptr, "database is locked", true},
+      {"disk full", StoreFault::Full, nullptr, "database or disk is full", true},
+      {"I/O error", StoreFault::IoError, nullptr, "disk I/O error", true},
+      {"read-only file system", StoreFault::ReadOnly, nullptr, "readonly database", true},
+      {"table dropped by another program", StoreFault::None, "DROP TABLE prefs",
+       "no such table: prefs", false},
+  };
+  constexpr int kFrames = 600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    testing_support::InjectStoreFault(StoreFault::None);  // the store opens through the shim
+    auto prefs = Open();
+    prefs->SetInt("kept", 1);
+    prefs->SetInt("level", 0);
+    ASSERT_TRUE(prefs->Commit());
+
+    LogRecorder log;
+    const long triesBefore = testing_support::StoreWriteTries();
+    testing_support::InjectStoreFault(c.fault);
+    if (c.otherProgram) RawDb(File()).Exec(c.otherProgram);
+    for (int frame = 1; frame <= kFrames; ++frame) {
+      prefs->SetInt("level", frame);
+      EXPECT_FALSE(prefs->Commit());
+    }
+    testing_support::InjectStoreFault(StoreFault::None);
+    EXPECT_EQ(prefs->GetInt("level", 0), kFrames);
+    EXPECT_TRUE(Contains(prefs->Failure(), c.reason)) << prefs->Failure();
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(Contains(log.Texts(LogLevel::Error)[0], File().string()));
+    EXPECT_TRUE(Contains(log.Texts(LogLevel::Error)[0], c.reason)) << log.Texts(LogLevel::Error)[0];
+    if (c.fault != StoreFault::None) {
+      EXPECT_LT(testing_support::StoreWriteTries() - triesBefore, kFrames / 20) << "tries back off";
+    }
+
+    if (c.recovers) {
+      int frames = 0;
+      while (!prefs->Commit() && ++frames <= Prefs::kMaxBackoff) {
+      }
+      EXPECT_LE(frames, Prefs::kMaxBackoff);
+      ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+      EXPECT_TRUE(Contains(log.Texts(LogLevel::Warning)[0], "works again"));
+      EXPECT_TRUE(prefs->UnsavedKeys().empty());
+      EXPECT_EQ(RawDb(File()).Rows(), (Prefs::ValueMap{{"kept", 1}, {"level", kFrames}}));
+    } else {
+      EXPECT_FALSE(prefs->CommitNow());
+      EXPECT_EQ(prefs->UnsavedKeys(), std::vector<std::string>{"level"});
+      EXPECT_EQ(log.Count(LogLevel::Error), 1) << "the last try adds no line";
+    }
   }
 }
 
