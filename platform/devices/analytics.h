@@ -4,9 +4,7 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +20,16 @@ struct AnalyticsCall {
 
 class Analytics {
  public:
+  Analytics() = default;
+  ~Analytics();
+  Analytics(const Analytics&) = delete;
+  Analytics& operator=(const Analytics&) = delete;
+
   void GameStarted(const std::string& label);
   void GameFinished(bool completed, int score);
 
   const std::vector<AnalyticsCall>& Calls() const { return calls_; }
-  // Appends every later call to this file as a JSON line.
+  // Appends every later call to this file as a JSON line. A link in its place is not followed.
   void AppendTo(const std::filesystem::path& file);
   // One call as JSON, as written to the file and the state dump.
   static nlohmann::ordered_json ToJson(const AnalyticsCall& call);
@@ -34,7 +37,7 @@ class Analytics {
  private:
   void Record(AnalyticsCall call);
   std::vector<AnalyticsCall> calls_;
-  std::optional<std::ofstream> file_;
+  int file_ = -1;
 };
 
 }  // namespace engine

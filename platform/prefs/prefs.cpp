@@ -5,10 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -39,6 +45,8 @@ constexpr const char* kCompanions[] = {"", "-wal", "-shm"};
 struct Damaged {
   std::string reason;
 };
+// The reason given when the store's WAL is another database's.
+constexpr const char* kForeignWal = "a WAL of another database";
 
 // Only these results say the file's contents are bad. Anything else (locked by another instance,
 // I/O error, out of memory) must not move the player's save aside.
@@ -69,8 +77,14 @@ void PrepareSaveDir(const fs::path& dir) {
 
   // SQLite creates its -wal and -shm files beside the store, so the directory itself must be
   // writable. Finding out here fails at start-up instead of at the first commit.
+  // A new file only, never through a link: what is planted under the probe's name is removed,
+  // not written to.
   const fs::path probe = dir / ".prefs-write-probe";
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const auto create = [&] {
+    return ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  };
+  int fd = create();
+  if (fd < 0 && errno == EEXIST && ::unlink(probe.c_str()) == 0) fd = create();
   if (fd < 0) {
     const std::error_code err(errno, std::generic_category());
     throw PrefsError("cannot write save directory " + Quoted(dir) + ": " + err.message());
@@ -79,10 +93,91 @@ void PrepareSaveDir(const fs::path& dir) {
   ::unlink(probe.c_str());
 }
 
-bool AnyCompanionExists(const std::string& base) {
+// The store and its companions are opened by name; a link in their place could point the game's
+// writes at any file of the player's, so it is refused.
+void RefuseLinks(const fs::path& file) {
+  for (const char* companion : kCompanions) {
+    const fs::path path = file.string() + companion;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec)))
+      throw PrefsError("prefs file " + Quoted(path) +
+                       " is a link; the save folder must hold the file itself");
+  }
+}
+
+// The store's identity as the file alone holds it, its WAL left out (immutable: nothing is read
+// from or written to the companions), and the page that holds it. Empty when the file has none.
+struct Identity {
+  std::string id;
+  unsigned page = 0;
+};
+Identity FileIdentity(const fs::path& file) {
+  std::string uri = "file:";
+  for (const unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+      uri += static_cast<char>(c);
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xf];
+    }
+  }
+  uri += "?immutable=1";
+  sqlite3* db = nullptr;
+  Identity identity;
+  if (sqlite3_open_v2(uri.c_str(), &db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT id, (SELECT rootpage FROM sqlite_master WHERE name = "
+                           "'store_identity') FROM store_identity",
+                           -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+        identity = {text, static_cast<unsigned>(sqlite3_column_int64(stmt, 1))};
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close_v2(db);
+  return identity;
+}
+
+uint32_t BigEndian(const unsigned char* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// Whether some frame of the WAL's current generation (its salts match the header's) writes
+// this page. Every commit of this code writes the identity page, so a WAL of ours with frames
+// always holds it. True when the WAL has no such frames at all: it replays nothing.
+bool WalWritesPageIfAny(const fs::path& wal, unsigned page) {
+  std::ifstream in(wal, std::ios::binary);
+  unsigned char header[32];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return true;
+  const uint32_t pageSize = BigEndian(header + 8);
+  if (pageSize < 512 || pageSize > 65536) return true;
+  bool anyFrame = false;
+  unsigned char frame[24];
+  while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) {
+    if (std::memcmp(frame + 8, header + 16, 8) != 0) break;  // an older generation's
+    if (BigEndian(frame) == page) return true;
+    anyFrame = true;
+    if (!in.seekg(pageSize, std::ios::cur)) break;
+  }
+  return !anyFrame;
+}
+
+std::string NewIdentity() {
+  std::random_device random;
+  char id[17];
+  std::snprintf(id, sizeof id, "%08x%08x", random(), random());
+  return id;
+}
+
+bool AnyCompanionExists(const fs::path& file, const std::string& suffix) {
   std::error_code ec;
   for (const char* companion : kCompanions)
-    if (fs::exists(base + companion, ec) || ec) return true;
+    if (fs::exists(file.string() + companion + suffix, ec) || ec) return true;
   return false;
 }
 
@@ -94,31 +189,30 @@ std::vector<bool> CompanionsPresent(const fs::path& file) {
   return present;
 }
 
-// Renames the store and the companions that were there before SQLite opened it to
-// <name>.corrupt-<unix seconds>[.N], without overwriting an earlier one. Companions SQLite
-// created itself hold nothing of the player's and are removed. Returns the store's new name.
-fs::path MoveAside(const fs::path& file, const std::vector<bool>& presentBefore) {
+// Renames the store and the companions that were there before SQLite opened it (those of
+// `moved`) to <name>.<tag>-<unix seconds>[.N], without overwriting an earlier one. Companions
+// SQLite created itself hold nothing of the player's and are removed. Returns the store's new
+// name.
+fs::path MoveAside(const fs::path& file, const std::vector<bool>& presentBefore,
+                   const std::vector<bool>& moved, const char* tag) {
   const std::string stamp =
-      ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+      std::string(".") + tag + "-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   std::string suffix = stamp;
-  for (int n = 1; AnyCompanionExists(file.string() + suffix); ++n)
-    suffix = stamp + "." + std::to_string(n);
+  for (int n = 1; AnyCompanionExists(file, suffix); ++n) suffix = stamp + "." + std::to_string(n);
 
   for (size_t i = 0; i < std::size(kCompanions); ++i) {
     const fs::path from = file.string() + kCompanions[i];
     std::error_code ec;
-    if (!fs::exists(from, ec)) continue;
+    if (!moved[i] || !fs::exists(from, ec)) continue;
     if (!presentBefore[i]) {
       fs::remove(from, ec);
       continue;
     }
     const fs::path to = from.string() + suffix;
     fs::rename(from, to, ec);
-    if (ec)
-      throw PrefsError("cannot move damaged prefs file " + Quoted(from) +
-                       " aside: " + ec.message());
+    if (ec) throw PrefsError("cannot move prefs file " + Quoted(from) + " aside: " + ec.message());
   }
-  return file.string() + suffix;
+  return file.string() + (moved[0] ? "" : kCompanions[1]) + suffix;
 }
 
 }  // namespace
@@ -140,14 +234,36 @@ Prefs::~Prefs() {
 
 std::unique_ptr<Prefs> Prefs::Open(const std::filesystem::path& saveDir) {
   PrepareSaveDir(saveDir);
-  std::unique_ptr<Prefs> prefs(new Prefs(saveDir / kFileName));
-  const std::vector<bool> presentBefore = CompanionsPresent(prefs->file_);
+  // SQLite refuses a path through any link; the folder itself may be one.
+  std::error_code resolveError;
+  const fs::path dir = fs::canonical(saveDir, resolveError);
+  std::unique_ptr<Prefs> prefs(new Prefs((resolveError ? saveDir : dir) / kFileName));
+  RefuseLinks(prefs->file_);
+  std::vector<bool> presentBefore = CompanionsPresent(prefs->file_);
+  // A WAL is only replayed onto the file it was written beside: one that says the store is
+  // another one (copied in, left by another database of that name) is set aside unread.
+  std::error_code ec;
+  if (presentBefore[1] && fs::file_size(prefs->file_.string() + "-wal", ec) > 0 && !ec) {
+    const Identity identity = FileIdentity(prefs->file_);
+    prefs->identity_ = identity.id;
+    if (!identity.id.empty() && !WalWritesPageIfAny(prefs->file_.string() + "-wal", identity.page))
+      prefs->identity_ = kForeignWal;  // can match no identity: the WAL is set aside
+  }
   std::string damage = prefs->OpenDatabase();
+  if (damage == kForeignWal) {
+    const fs::path aside = MoveAside(prefs->file_, presentBefore, {false, true, true}, "foreign");
+    Log::Warning("prefs: " + Quoted(prefs->file_.string() + "-wal") +
+                 " belongs to another database; kept it as " + Quoted(aside) +
+                 " and opened the save without it");
+    presentBefore = CompanionsPresent(prefs->file_);
+    damage = prefs->OpenDatabase();
+  }
   if (damage.empty()) return prefs;
 
-  const fs::path aside = MoveAside(prefs->file_, presentBefore);
+  const fs::path aside = MoveAside(prefs->file_, presentBefore, {true, true, true}, "corrupt");
   Log::Warning("prefs: " + Quoted(prefs->file_) + " was unreadable (" + damage + "); kept it as " +
                Quoted(aside) + " and started with empty prefs");
+  prefs->identity_.clear();
   damage = prefs->OpenDatabase();
   if (!damage.empty())
     throw PrefsError("cannot create prefs file " + Quoted(prefs->file_) + ": " + damage);
@@ -157,7 +273,8 @@ std::unique_ptr<Prefs> Prefs::Open(const std::filesystem::path& saveDir) {
 std::string Prefs::OpenDatabase() {
   sqlite3* raw = nullptr;
   const int rc =
-      sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      sqlite3_open_v2(file_.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) {
     const std::string why = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -185,6 +302,21 @@ void Prefs::OpenAndLoad() {
   if (sqlite3_db_readonly(db_.get(), "main") == 1)
     throw PrefsError("cannot write prefs file " + Quoted(file_) + ": file is read-only");
 
+  // Before anything else reads pages the WAL may hold: a WAL of another database can make
+  // this file look damaged, and the file itself is fine.
+  if (!identity_.empty()) {
+    sqlite3_stmt* raw = nullptr;
+    std::string id;
+    if (sqlite3_prepare_v2(db_.get(), "SELECT id FROM store_identity", -1, &raw, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(raw) == SQLITE_ROW)
+      if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))) id = text;
+    sqlite3_finalize(raw);
+    const bool own = id == identity_;
+    identity_.clear();
+    if (!own) throw Damaged{kForeignWal};
+  }
+
   {
     Stmt check = Prepare("PRAGMA quick_check");
     const int rc = sqlite3_step(check.get());
@@ -205,7 +337,6 @@ void Prefs::OpenAndLoad() {
   }
   if (!hasTable)
     Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID");
-
   Stmt select = Prepare("SELECT key, value FROM prefs");
   int rc;
   while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
@@ -234,6 +365,22 @@ void Prefs::OpenAndLoad() {
       "value=excluded.value");
   erase_ = Prepare("DELETE FROM prefs WHERE key=?");
   eraseAll_ = Prepare("DELETE FROM prefs");
+  {
+    // Made when this code first opens the file (after the checks, so a file kept aside is as
+    // it was found) and written by every commit, so that a WAL can be told to be the file's own.
+    Stmt find =
+        Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'store_identity'");
+    const int rc = sqlite3_step(find.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) FailOpen(rc, "reading the schema");
+    if (rc == SQLITE_DONE) {
+      const std::string sql =
+          "CREATE TABLE store_identity(id TEXT NOT NULL, commits INTEGER NOT NULL); "
+          "INSERT INTO store_identity VALUES('" +
+          NewIdentity() + "', 0)";
+      Exec(("BEGIN; " + sql + "; COMMIT").c_str());
+    }
+  }
+  stamp_ = Prepare("UPDATE store_identity SET commits = commits + 1");
 
   {
     Stmt mode = Prepare("PRAGMA journal_mode=WAL");
@@ -250,7 +397,8 @@ void Prefs::OpenAndLoad() {
 }
 
 void Prefs::Close(bool checkpoint) {
-  for (Stmt* stmt : {&begin_, &commit_, &rollback_, &upsert_, &erase_, &eraseAll_}) stmt->reset();
+  for (Stmt* stmt : {&begin_, &commit_, &rollback_, &upsert_, &erase_, &eraseAll_, &stamp_})
+    stmt->reset();
   if (db_ && !checkpoint)
     sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
   db_.reset();
@@ -347,6 +495,7 @@ bool Prefs::CommitNow() {
     if (value != values_.end()) sqlite3_bind_int(stmt, 2, value->second);
     ok = Run(stmt);
   }
+  if (ok) ok = Run(stamp_.get());
   if (ok) ok = Run(commit_.get());
 
   if (!ok) {

@@ -27,8 +27,10 @@ class Prefs {
   using ValueMap = std::map<std::string, int, std::less<>>;
 
   // Creates saveDir if missing and opens saveDir/prefs.db. A damaged store file is kept aside
-  // as prefs.db.corrupt-<unix seconds> and the game starts with empty prefs. Throws PrefsError
-  // when the directory cannot be created or written, or the file cannot be opened at all.
+  // as prefs.db.corrupt-<unix seconds> and the game starts with empty prefs; a WAL beside it
+  // that belongs to another database is kept aside as prefs.db-wal.foreign-<unix seconds> and
+  // the file opens without it. Throws PrefsError when the directory cannot be created or
+  // written, a store file is a link, or the file cannot be opened at all.
   static std::unique_ptr<Prefs> Open(const std::filesystem::path& saveDir);
 
   // Writes what is still pending, then closes the file.
@@ -87,7 +89,7 @@ class Prefs {
 
   std::filesystem::path file_;
   Db db_;
-  Stmt begin_, commit_, rollback_, upsert_, erase_, eraseAll_;
+  Stmt begin_, commit_, rollback_, upsert_, erase_, eraseAll_, stamp_;
 
   ValueMap values_;
   // Keys changed since the last commit; each is upserted if still in values_, else deleted.
@@ -98,6 +100,8 @@ class Prefs {
   int failures_ = 0;
   int skip_ = 0;
   std::string failure_;
+  // What the file alone says it is, while its WAL is being checked; empty otherwise.
+  std::string identity_;
 };
 
 }  // namespace engine

@@ -139,10 +139,10 @@ TEST_F(RunnerCliTest, StoreFaultsLoseNothingSilently) {
     const char* reason;
     int exitCode;
   } cases[] = {
-      {"busy 3 6", "database is locked", 0},
-      {"ioerr 3 2", "disk I/O error", 0},
-      {"full 3 1000000", "database or disk is full", 3},
-      {"readonly 4 1000000", "attempt to write a readonly database", 3},
+      {"busy 8 6", "database is locked", 0},
+      {"ioerr 8 2", "disk I/O error", 0},
+      {"full 8 1000000", "database or disk is full", 3},
+      {"readonly 9 1000000", "attempt to write a readonly database", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);

@@ -434,6 +434,95 @@ TEST_F(PrefsTest, DamagedStoreIsKeptAsideAndPlayStartsEmpty) {
   }
 }
 
+TEST_F(PrefsTest, AWalOfAnotherDatabaseIsSetAsideAndTheSaveKept) {
+  struct Case {
+    const char* name;
+    const char* sql;  // run on the other database, whose WAL is then copied beside the save
+  };
+  const Case cases[] = {
+      {"another store's", "INSERT INTO prefs VALUES('coins', 999), ('level', 99)"},
+      {"another program's", "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('hi')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    const fs::path other = dir_ / "other";
+    {
+      auto prefs = Open();
+      prefs->SetInt("coins", 10);
+      prefs->SetInt("level", 3);
+      Prefs::Open(other);  // a store of its own
+    }
+    ASSERT_FALSE(fs::exists(File().string() + "-wal"));
+    if (std::string(c.name) == "another program's") fs::remove_all(other);
+    fs::create_directories(other);
+    std::string wal;
+    {
+      RawDb db(other / "prefs.db");
+      db.Exec("PRAGMA journal_mode=WAL");
+      db.Exec("PRAGMA wal_autocheckpoint=0");
+      db.Exec(c.sql);
+      wal = ReadBytes(other / "prefs.db-wal");
+    }
+    ASSERT_FALSE(wal.empty());
+    WriteBytes(File().string() + "-wal", wal);
+
+    LogRecorder log;
+    EXPECT_EQ(Open()->Values(), (Prefs::ValueMap{{"coins", 10}, {"level", 3}}));
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    const std::string warning = log.Texts(LogLevel::Warning)[0];
+    EXPECT_TRUE(Contains(warning, "belongs to another database")) << warning;
+    std::vector<fs::path> foreign;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().filename().string().rfind("prefs.db-wal.foreign-", 0) == 0)
+        foreign.push_back(entry.path());
+    ASSERT_EQ(foreign.size(), 1u);
+    EXPECT_TRUE(Contains(warning, foreign[0].filename().string())) << warning;
+    EXPECT_TRUE(ReadBytes(foreign[0]) == wal) << "the WAL is kept as it was";
+    EXPECT_TRUE(KeptAside().empty());
+    log.Clear();
+    EXPECT_EQ(Open()->Values(), (Prefs::ValueMap{{"coins", 10}, {"level", 3}}));
+    EXPECT_EQ(log.Lines().size(), 0u);
+  }
+}
+
+// Nothing in the save folder is opened through a link; the folder itself may be one.
+TEST_F(PrefsTest, LinksInTheSaveFolderAreNotFollowed) {
+  const fs::path victim = dir_ / "victim.txt";
+  struct Case {
+    const char* link;  // a link to victim.txt in the save folder
+    bool opens;
+  };
+  const Case cases[] = {{"prefs.db", false},
+                        {"prefs.db-wal", false},
+                        {"prefs.db-shm", false},
+                        {".prefs-write-probe", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const fs::path save = dir_ / "save";
+    std::error_code ec;
+    fs::remove_all(save, ec);
+    fs::create_directories(save);
+    WriteBytes(victim, "the player's own file");
+    fs::create_symlink(victim, save / c.link);
+    try {
+      Prefs::Open(save)->SetInt("coins", 1);
+      EXPECT_TRUE(c.opens);
+    } catch (const PrefsError& e) {
+      EXPECT_FALSE(c.opens) << e.what();
+      EXPECT_TRUE(Contains(e.what(), (save / c.link).string())) << e.what();
+      EXPECT_TRUE(Contains(e.what(), "is a link")) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(victim), "the player's own file");
+  }
+  const fs::path real = dir_ / "real", link = dir_ / "linked";
+  fs::create_directories(real);
+  fs::create_directory_symlink(real, link);
+  Prefs::Open(link)->SetInt("coins", 2);
+  EXPECT_EQ(Prefs::Open(real)->Values(), (Prefs::ValueMap{{"coins", 2}}));
+}
+
 TEST_F(PrefsTest, EarlierKeptAsideFilesAreNeverOverwritten) {
   const long long now = static_cast<long long>(std::time(nullptr));
   std::vector<fs::path> earlier;
