@@ -1,5 +1,6 @@
-// `runner --edit FILE`: the level editor, in a window (the editor module), or headless running
-// an edit script (--edit-script).
+// `runner --edit FILE`: the level editor, in a window (the module runner_editor.so beside the
+// program), or headless running an edit script (--edit-script). With --screenshot the window's
+// frame --at-frame is written and the editor ends (offscreen with --headless).
 #pragma once
 
 #include <filesystem>

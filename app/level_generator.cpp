@@ -41,6 +41,7 @@ struct Item {
   std::string kind;  // match, wrong, maybe, or a key of "templates" (coin, hazard)
   int lane = 0;      // -1, 0, 1: left, middle, right
   double z = 0;
+  Json scale;  // the placed object's "scale" when given (a barrier's width)
 };
 
 struct Pattern {
@@ -93,8 +94,8 @@ std::optional<Patterns> LoadPatterns(const std::filesystem::path& contentRoot, s
                       e.value("length", 0.0),
                       {}};
       for (const Json& i : e.at("items"))
-        pattern.items.push_back(
-            {i.at("kind").get<std::string>(), i.at("lane").get<int>(), i.value("z", 0.0)});
+        pattern.items.push_back({i.at("kind").get<std::string>(), i.at("lane").get<int>(),
+                                 i.value("z", 0.0), i.value("scale", Json())});
       // Items of one row (one z) are told apart by the runner's stage as the row is reached.
       std::stable_sort(pattern.items.begin(), pattern.items.end(),
                        [](const Item& a, const Item& b) { return a.z < b.z; });
@@ -197,7 +198,13 @@ std::optional<editor::LevelDocument> ComposeLevel(const std::filesystem::path& c
           base.clear();
         }
         const int lane = std::clamp(item.lane * mirror, -1, 1);
-        level->Place(templatePath, {lanes[static_cast<size_t>(lane + 1)], 0, z + item.z}, 0, base);
+        const size_t placed = level->Place(
+            templatePath, {lanes[static_cast<size_t>(lane + 1)], 0, z + item.z}, 0, base);
+        if (!item.scale.is_null()) {
+          Json o = level->ObjectAt(placed);
+          o["scale"] = item.scale;
+          level->Replace(placed, o);
+        }
       }
       if (matched) stage = std::min(stage + 1, kinds - 1);
     }

@@ -17,6 +17,7 @@ std::optional<EditorContent> LoadEditorContent(const std::filesystem::path& cont
     c.newLevelFrom = j.at("newLevel").at("from").get<std::string>();
     c.newLevelRemove = j.at("newLevel").at("remove").get<std::vector<std::string>>();
     c.playFrom = j.at("playFrom").get<std::vector<std::string>>();
+    c.fixed = j.at("fixed").get<std::vector<std::string>>();
     return c;
   } catch (const Json::exception& e) {
     why = file.string() + ": " + e.what();

@@ -5,7 +5,8 @@
 //   {"palette": [{"label": "Character 0", "template": "Characters/Character_0"}, ...],
 //    "lanes": [-2, 0, 2], "grid": 1,
 //    "newLevel": {"from": "scenes/level1.json", "remove": ["Characters/"]},
-//    "playFrom": ["Runner", "Strip", "CameraRig", "Main Camera", "CameraLookTarget"]}
+//    "playFrom": ["Runner", "Strip", "CameraRig", "Main Camera", "CameraLookTarget"],
+//    "fixed": ["Ground", "Track", "Runner", ...]}
 #pragma once
 
 #include <filesystem>
@@ -29,6 +30,8 @@ struct EditorContent {
   // Instances whose template path starts with one of these are left out of a new level.
   std::vector<std::string> newLevelRemove;
   std::vector<std::string> playFrom;
+  // Objects the mouse and the box leave alone (the track, the runner, the cameras).
+  std::vector<std::string> fixed;
 };
 
 // The editor's file below the content folder, or nullopt with the reason in `why`.

@@ -112,13 +112,17 @@ void LevelDocument::SelectBox(double x0, double z0, double x1, double z1, bool a
   std::vector<size_t> s = add ? selection_ : std::vector<size_t>{};
   const auto [minX, maxX] = std::minmax(x0, x1);
   const auto [minZ, maxZ] = std::minmax(z0, z1);
-  // Only what the palette places (template instances): the track and the runner stay put.
   for (size_t i = 0; i < ObjectCount(); ++i) {
-    if (TemplateOf(i).empty()) continue;
+    if (!Pickable(i)) continue;
     const Point p = PositionOf(i);
     if (p.x >= minX && p.x <= maxX && p.z >= minZ && p.z <= maxZ) s.push_back(i);
   }
   Select(std::move(s));
+}
+
+bool LevelDocument::Pickable(size_t index) const {
+  return ObjectAt(index).contains("position") &&
+         std::find(fixed_.begin(), fixed_.end(), NameOf(index)) == fixed_.end();
 }
 
 Point LevelDocument::Snapped(Point p) const {
@@ -136,6 +140,7 @@ Point LevelDocument::Snapped(Point p) const {
 }
 
 void LevelDocument::Edit() {
+  ++revision_;
   undo_.push_back({Objects(), selection_});
   redo_.clear();
 }
@@ -259,6 +264,7 @@ void LevelDocument::Replace(size_t index, Json object) {
 
 bool LevelDocument::Step(std::vector<State>& from, std::vector<State>& to) {
   if (from.empty()) return false;
+  ++revision_;
   to.push_back({Objects(), selection_});
   Objects() = std::move(from.back().objects);
   selection_ = std::move(from.back().selection);

@@ -73,8 +73,12 @@ class LevelDocument {
   const std::vector<size_t>& Selection() const { return selection_; }
   void Select(std::vector<size_t> indices);
   void Toggle(size_t index);
-  // Every object whose position lies in the rectangle of the ground (x, z) given by two corners,
-  // added to the selection or replacing it.
+  // Objects of these names are not picked (Pickable) nor boxed: the track, the runner.
+  void Fixed(std::vector<std::string> names) { fixed_ = std::move(names); }
+  // Has a position of its own and is not fixed: what the mouse may pick and move.
+  bool Pickable(size_t index) const;
+  // Every pickable object whose position lies in the rectangle of the ground (x, z) given by two
+  // corners, added to the selection or replacing it.
   void SelectBox(double x0, double z0, double x1, double z1, bool add);
 
   // ---- snapping
@@ -105,6 +109,8 @@ class LevelDocument {
   bool Redo();
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
+  // Counts the changes of the objects (edits, undo, redo), for views that rebuild on change.
+  uint64_t Revision() const { return revision_; }
   // Changed since it was loaded or last saved.
   bool Modified() const { return doc_ != saved_; }
 
@@ -133,6 +139,8 @@ class LevelDocument {
   FileStyle style_;
   std::vector<size_t> selection_;
   Snapping snapping_;
+  std::vector<std::string> fixed_;
+  uint64_t revision_ = 0;
   std::vector<State> undo_, redo_;
   // Copied objects with positions relative to the first.
   std::vector<Json> clipboard_;

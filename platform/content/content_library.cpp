@@ -662,6 +662,7 @@ std::vector<std::string> ContentLibrary::CheckScene(const std::string& relativeP
 }
 
 void ContentLibrary::ProvideScene(const std::string& relativePath, Json document) {
+  scenes_.erase(relativePath);
   providedScenes_[relativePath] = std::move(document);
 }
 

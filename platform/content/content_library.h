@@ -70,7 +70,8 @@ class ContentLibrary {
   std::vector<std::string> CheckScene(const std::string& relativePath, const Json& document);
   // A scene document that stands in for the file at relativePath from now on (an edited level
   // played before it is saved); the build list may name it even when no such file exists.
-  // Give it before the scene is first loaded (before LoadBuildList).
+  // A document given again replaces the one loaded before: scene entries made from that one
+  // must not be built any more.
   void ProvideScene(const std::string& relativePath, Json document);
   // Files checked so far.
   size_t FileCount() const { return files_; }

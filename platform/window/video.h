@@ -67,6 +67,11 @@ class Video {
   virtual std::string StatsSummary() const = 0;
 };
 
+// A function of a module beside the program (runner_video.so, runner_editor.so), the module
+// loaded once and kept; throws WindowError saying why when it cannot be had.
+void* ModuleFunction(const std::filesystem::path& moduleDir, const std::string& module,
+                     const char* function);
+
 // Opens the window, loading the video module from moduleDir first (in the browser it is built
 // in); throws WindowError when the module cannot be loaded or the window cannot be opened.
 std::unique_ptr<Video> OpenVideo(const std::filesystem::path& moduleDir,

@@ -1,4 +1,6 @@
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/window/video.h"
 
@@ -8,23 +10,33 @@
 
 namespace engine {
 
+#ifndef __EMSCRIPTEN__
+void* ModuleFunction(const std::filesystem::path& moduleDir, const std::string& module,
+                     const char* function) {
+  // Loaded once and kept: SDL's and the GL driver's exit handlers live in them.
+  static std::map<std::string, void*> modules;
+  static std::map<std::string, std::string> failures;
+  void*& handle = modules[module];
+  if (!handle && !failures.contains(module)) {
+    const std::filesystem::path file = moduleDir / module;
+    handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) failures[module] = dlerror();
+  }
+  if (!handle) throw WindowError("no module " + module + ": " + failures[module]);
+  void* found = dlsym(handle, function);
+  if (!found) throw WindowError("no module " + module + ": " + function + " is missing");
+  return found;
+}
+#endif
+
 std::unique_ptr<Video> OpenVideo([[maybe_unused]] const std::filesystem::path& moduleDir,
                                  const WindowOptions& options) {
 #ifdef __EMSCRIPTEN__
   return std::unique_ptr<Video>(runner_open_video(options));
 #else
-  // Loaded once and kept: SDL's and the GL driver's exit handlers live in it.
-  static void* module = nullptr;
-  static std::string failure;
-  if (!module && failure.empty()) {
-    const std::filesystem::path file = moduleDir / "runner_video.so";
-    module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) failure = dlerror();
-  }
-  if (!module) throw WindowError("no video module: " + failure);
   using Entry = Video* (*)(const WindowOptions&);
-  const auto open = reinterpret_cast<Entry>(dlsym(module, "runner_open_video"));
-  if (!open) throw WindowError("no video module: runner_open_video is missing");
+  const auto open =
+      reinterpret_cast<Entry>(ModuleFunction(moduleDir, "runner_video.so", "runner_open_video"));
   return std::unique_ptr<Video>(open(options));
 #endif
 }

@@ -31,6 +31,9 @@ class Window {
   // The window's framebuffer at its size in pixels.
   RenderTarget Target() const;
   bool IsGles() const { return gles_; }
+  // For tools that draw their own panels in the window (the level editor's).
+  SDL_Window* Handle() const { return window_; }
+  SDL_GLContext Context() const { return context_; }
   // Fits the world's screen to the window, then hands the waiting events on: the mouse as
   // finger 0, touch fingers as the lowest ids free, Escape (or a phone's back key) and closing
   // the window as Application::Quit.
