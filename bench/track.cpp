@@ -3,7 +3,10 @@
 // sphere; the runner's contact knocks a character away with an impulse; a finish box ends the
 // run. 60 Hz, one physics step a frame, nothing drawn.
 //
-//   track [--n N] [--raw] [--progress]      (N also from the environment as PEER_N)
+//   track [--n N] [--raw] [--idle] [--progress]      (N also from the environment as PEER_N)
+//
+// --idle: the runner and the finish are lifted 4 units, so the runner passes over every
+// character and touches none: what characters that nobody touches cost, by N.
 //
 // By default the track is built from our scene objects and components (Rigidbody, colliders,
 // triggers, contact callbacks in components) and run by the headless host, frame by frame, as
@@ -17,11 +20,17 @@
 //  * ground 20 x 1 x L (L = 2 N) with its top at y = 0; finish box half extents (10, 1, 0.5)
 //    centred at (0, 1, L + 0.5).
 //
+// Knocked characters that leave the 20-wide ground fall; on our engine layer they leave the
+// world below the physics layer's kill depth (removed = how many), in the raw run and in the
+// peer's scenario they fall for ever.
+//
 // Prints a result line with the outcome (hits, triggers, awake, moved, fallen) and then the
 // summary line "N=<n> frames=<f> wall_s=<w> per_frame_us=<p> startup_ms=<s> rss_mb=<r>":
 // per_frame_us is the median interval between frame starts, startup_ms runs from the launch
 // (PEER_LAUNCH_MS, epoch milliseconds, else the process start) to the end of the first frame,
-// by when every body is in the physics world. Heap allocations are counted over 1,000 frames
+// by when every body is in the physics world; first_tenth_us and last_tenth_us are the mean
+// frame intervals of the run's first and last tenth, to show whether its cost stays flat.
+// Heap allocations are counted over 1,000 frames
 // after the first 60 (fewer when the run is shorter): C++ allocations, and the requests Bullet's
 // heap makes to the system (both runs use the physics layer's heap for Bullet).
 #include <btBulletDynamicsCommon.h>
@@ -70,6 +79,8 @@ constexpr uint32_t kLcgSeed = 12345;
 // The peer engine's default damping for its bodies; both of our runs use it so that outcomes
 // (how far a knocked character rolls) stay comparable.
 constexpr float kDamping = 0.1f;
+// --idle lifts the runner's path and the finish this high above the track.
+constexpr float kIdleLift = 4.0f;
 constexpr int kWarmFrames = 60;
 constexpr int kCountedFrames = 1000;
 
@@ -82,7 +93,10 @@ double Ms(Clock::duration d) {
 struct Options {
   int n = 50;
   bool raw = false;
+  bool idle = false;
   bool progress = false;
+  // Added to the height of the runner's path and of the finish.
+  float Lift() const { return idle ? kIdleLift : 0.0f; }
 };
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -94,12 +108,14 @@ std::optional<Options> Parse(int argc, char** argv) {
       o.raw = true;
     } else if (a == "--progress") {
       o.progress = true;
+    } else if (a == "--idle") {
+      o.idle = true;
     } else if (a == "--n" && i + 1 < argc) {
       o.n = std::atoi(argv[++i]);
     } else if (a.starts_with("--n=")) {
       o.n = std::atoi(argv[i] + 4);
     } else {
-      std::fprintf(stderr, "usage: track [--n N] [--raw] [--progress]\n");
+      std::fprintf(stderr, "usage: track [--n N] [--raw] [--idle] [--progress]\n");
       return std::nullopt;
     }
   }
@@ -147,9 +163,9 @@ btVector3 CharacterStart(int i, Lcg& lcg) {
           kSpacing * static_cast<float>(i) + kSpacing * 0.5f};
 }
 
-btVector3 RunnerAt(long frame) {
+btVector3 RunnerAt(long frame, float lift) {
   const double t = static_cast<double>(frame) * kFrameSeconds;
-  return {static_cast<float>(kWeaveAmp * std::sin(t)), kRunnerHeight * 0.5f,
+  return {static_cast<float>(kWeaveAmp * std::sin(t)), kRunnerHeight * 0.5f + lift,
           static_cast<float>(kRunSpeed * t)};
 }
 
@@ -163,6 +179,8 @@ struct Outcome {
   int awakeEnd = 0;
   int moved = 0;
   int fallen = 0;
+  // Taken out of the world below the kill depth (the engine run only).
+  long removed = 0;
   float runnerZ = 0;
 };
 
@@ -193,6 +211,15 @@ class Meter {
     std::sort(sorted.begin(), sorted.end());
     const size_t m = sorted.size();
     return m % 2 ? sorted[m / 2] : 0.5 * (sorted[m / 2 - 1] + sorted[m / 2]);
+  }
+  // Mean interval over the tenth of the run that starts at this fraction of it.
+  double TenthUs(double from) const {
+    const size_t n = intervals_.size(), tenth = std::max<size_t>(1, n / 10);
+    if (n == 0) return 0;
+    const size_t begin = std::min(n - tenth, static_cast<size_t>(from * static_cast<double>(n)));
+    double sum = 0;
+    for (size_t i = begin; i < begin + tenth; ++i) sum += intervals_[i];
+    return sum / static_cast<double>(tenth);
   }
   double MeanUs() const {
     return intervals_.empty() ? 0
@@ -292,13 +319,14 @@ class TrackCharacter : public engine::Component {
 class TrackRunner : public engine::Component {
  public:
   Outcome* outcome = nullptr;
+  float lift = 0;
 
  protected:
   void OnCreate() override { body_ = GetComponent<engine::Rigidbody>(); }
   void OnFixedStep() override {
     if (outcome->finished) return;
     ++outcome->frames;
-    body_->MovePosition(ToVec(RunnerAt(outcome->frames)));
+    body_->MovePosition(ToVec(RunnerAt(outcome->frames, lift)));
   }
   void OnTriggerEnter(engine::Collider& other) override {
     if (other.object().CompareTag("Finish")) outcome->finished = true;
@@ -313,7 +341,9 @@ struct Placed {
   engine::Vec3 start;
 };
 
-void BuildTrack(engine::World& world, int n, Outcome& outcome, std::vector<Placed>& placed) {
+void BuildTrack(engine::World& world, const Options& o, Outcome& outcome,
+                std::vector<Placed>& placed) {
+  const int n = o.n;
   const float length = static_cast<float>(n) * kSpacing;
   engine::Object& ground = world.CreateObject("Ground");
   ground.transform().Position({0, -kGroundHeight * 0.5f, length * 0.5f});
@@ -321,12 +351,14 @@ void BuildTrack(engine::World& world, int n, Outcome& outcome, std::vector<Place
 
   engine::Object& runner = world.CreateObject("Runner");
   runner.Tag("Player");
-  runner.transform().Position({0, kRunnerHeight * 0.5f, 0});
+  runner.transform().Position({0, kRunnerHeight * 0.5f + o.Lift(), 0});
   auto& runnerShape = runner.AddComponent<engine::CapsuleCollider>();
   runnerShape.radius = kRunnerRadius;
   runnerShape.height = kRunnerHeight;
   runner.AddComponent<engine::Rigidbody>().isKinematic = true;
-  runner.AddComponent<TrackRunner>().outcome = &outcome;
+  auto& driver = runner.AddComponent<TrackRunner>();
+  driver.outcome = &outcome;
+  driver.lift = o.Lift();
 
   Lcg lcg;
   placed.reserve(static_cast<size_t>(n));
@@ -353,7 +385,7 @@ void BuildTrack(engine::World& world, int n, Outcome& outcome, std::vector<Place
 
   engine::Object& finish = world.CreateObject("Finish");
   finish.Tag("Finish");
-  finish.transform().Position({0, 1.0f, length + 0.5f});
+  finish.transform().Position({0, 1.0f + o.Lift(), length + 0.5f});
   auto& box = finish.AddComponent<engine::BoxCollider>();
   box.size = {kGroundWidth, 2.0f, 1.0f};
   box.isTrigger = true;
@@ -362,7 +394,8 @@ void BuildTrack(engine::World& world, int n, Outcome& outcome, std::vector<Place
 int CountAwake(const std::vector<Placed>& placed) {
   int awake = 0;
   for (const Placed& p : placed)
-    if (const engine::Rigidbody* b = p.body.Get(); b && !b->IsSleeping()) ++awake;
+    if (const engine::Rigidbody* b = p.body.Get(); b && b->ActiveAndEnabled() && !b->IsSleeping())
+      ++awake;
   return awake;
 }
 
@@ -377,7 +410,7 @@ void RunEngine(const Options& o, Outcome& outcome, Meter& meter, double& buildMs
     std::vector<Placed> placed;
     const Clock::time_point buildStart = Clock::now();
     host.world().time().FixedDeltaTime(static_cast<float>(kFrameSeconds));
-    host.Start({{"Track", [&](engine::World& w) { BuildTrack(w, o.n, outcome, placed); }}});
+    host.Start({{"Track", [&](engine::World& w) { BuildTrack(w, o, outcome, placed); }}});
     const double loadMs = Ms(Clock::now() - buildStart);
 
     const long maxFrames = MaxFrames(o.n);
@@ -414,6 +447,7 @@ void RunEngine(const Options& o, Outcome& outcome, Meter& meter, double& buildMs
     }
     if (engine::Object* runner = host.world().Find("Runner"))
       outcome.runnerZ = runner->transform().Position().z;
+    outcome.removed = host.world().Service<engine::PhysicsWorld>().Fallen();
   }
   std::error_code ignored;
   std::filesystem::remove_all(save, ignored);
@@ -476,7 +510,7 @@ class DrivenState : public btMotionState {
 
 class RawTrack {
  public:
-  explicit RawTrack(int n) {
+  RawTrack(int n, float lift) : lift_(lift) {
     const float length = static_cast<float>(n) * kSpacing;
     world_.setGravity(btVector3(0, btScalar(-9.81), 0));
     world_.setForceUpdateAllAabbs(false);
@@ -493,7 +527,7 @@ class RawTrack {
 
     runner_.setUserIndex(0);
     runner_.setCollisionFlags(runner_.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    runnerState_.target.setOrigin(btVector3(0, kRunnerHeight * 0.5f, 0));
+    runnerState_.target.setOrigin(btVector3(0, kRunnerHeight * 0.5f + lift, 0));
     runner_.setWorldTransform(runnerState_.target);
     world_.addRigidBody(&runner_, kRunner, kChar | kTrig | kFinish);
     // After it enters: entering sends a body of mass 0 to sleep.
@@ -515,7 +549,7 @@ class RawTrack {
 
     finish_.setCollisionShape(&finishShape_);
     finish_.setWorldTransform(
-        btTransform(btQuaternion::getIdentity(), btVector3(0, 1.0f, length + 0.5f)));
+        btTransform(btQuaternion::getIdentity(), btVector3(0, 1.0f + lift, length + 0.5f)));
     finish_.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
     finish_.setUserIndex(kRawFinish);
@@ -538,7 +572,7 @@ class RawTrack {
 
   void Frame(Outcome& outcome) {
     ++outcome.frames;
-    runnerState_.target.setOrigin(RunnerAt(outcome.frames));
+    runnerState_.target.setOrigin(RunnerAt(outcome.frames, lift_));
     world_.stepSimulation(static_cast<btScalar>(kFrameSeconds), 0);
     Contacts(outcome);
   }
@@ -613,6 +647,7 @@ class RawTrack {
     }
   }
 
+  float lift_;
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
@@ -635,7 +670,7 @@ class RawTrack {
 
 void RunRaw(const Options& o, Outcome& outcome, Meter& meter, double& buildMs) {
   const Clock::time_point buildStart = Clock::now();
-  RawTrack track(o.n);
+  RawTrack track(o.n, o.Lift());
   buildMs = Ms(Clock::now() - buildStart);
   const long maxFrames = MaxFrames(o.n);
   Progress progress(o.progress, o.n);
@@ -672,15 +707,18 @@ int main(int argc, char** argv) {
   const double rssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   const double wallS = SinceLaunchMs() / 1e3;
   const double median = meter.MedianUs();
+  const double first = meter.TenthUs(0.0), last = meter.TenthUs(0.9);
   std::printf(
       "TRACK_RESULT reason=%s n=%d frames=%ld loop_s=%.3f median_frame_us=%.1f "
       "mean_frame_us=%.1f startup_ms=%.0f ready_ms=%.1f build_ms=%.1f hits=%d triggers=%d "
-      "awake_frame2=%d awake_end=%d moved=%d fallen=%d runner_z=%.2f physics=%s "
+      "awake_frame2=%d awake_end=%d moved=%d fallen=%d removed=%ld runner_z=%.2f physics=%s "
+      "idle=%d first_tenth_us=%.1f last_tenth_us=%.1f last_over_first=%.3f "
       "allocs_per_frame=%.3f physics_heap_per_frame=%.3f alloc_frames=%ld rss_mb=%.1f\n",
       outcome.finished ? "finish" : "timeout", o->n, outcome.frames, meter.LoopS(), median,
       meter.MeanUs(), meter.StartupMs(), buildMs, buildMs, outcome.hits, outcome.triggers,
-      outcome.awakeFrame2, outcome.awakeEnd, outcome.moved, outcome.fallen, outcome.runnerZ,
-      o->raw ? "raw" : "engine", meter.AllocsPerFrame(), meter.PhysicsHeapPerFrame(),
+      outcome.awakeFrame2, outcome.awakeEnd, outcome.moved, outcome.fallen, outcome.removed,
+      outcome.runnerZ, o->raw ? "raw" : "engine", o->idle ? 1 : 0, first, last,
+      first > 0 ? last / first : 0.0, meter.AllocsPerFrame(), meter.PhysicsHeapPerFrame(),
       meter.AllocFrames(), rssMb);
   std::printf("N=%d frames=%ld wall_s=%.2f per_frame_us=%.1f startup_ms=%.0f rss_mb=%.1f\n", o->n,
               outcome.frames, wallS, median, meter.StartupMs(), rssMb);

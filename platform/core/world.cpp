@@ -18,6 +18,8 @@ constexpr double kWaitEpsilon = 1e-5;
 World::World() {
   assert(!current_ && "only one world runs at a time");
   current_ = this;
+  // Notes are a few words a frame; a frame of many only grows this once.
+  frameNotes_.reserve(256);
 }
 
 World::~World() {
@@ -211,8 +213,18 @@ void World::PropagateActive(Object& o) {
 
 // ---------------------------------------------------------------- frame
 
+void World::NoteFrame(std::string_view what) {
+  if (!frameNotes_.empty()) frameNotes_ += "; ";
+  frameNotes_ += what;
+}
+
 void World::Frame(float realSeconds) {
+  frameNotes_.clear();
   time_.BeginFrame(realSeconds);
+  if (startingScene_ >= 0) {
+    NoteFrame("scene " + std::to_string(startingScene_) + " first steps");
+    startingScene_ = -1;
+  }
   RunStarts();
 
   fixedAccumulator_ += time_.DeltaTime();
@@ -338,6 +350,8 @@ void World::ActivatePendingScenes() {
     for (auto& load : loads) {
       LoadSceneNow(load->buildIndex_);
       load->done_ = true;
+      NoteFrame("scene " + std::to_string(load->buildIndex_) + " loaded");
+      startingScene_ = load->buildIndex_;
     }
   }
 }

@@ -134,6 +134,11 @@ class World {
 
   // ---- frame ----
   void Frame(float realSeconds);
+  // What happened in this frame that would explain a slow one (a scene loaded, a screen
+  // pushed), for frame statistics: the notes of the frame, "; " between them. Cleared as the
+  // next frame begins.
+  void NoteFrame(std::string_view what);
+  const std::string& FrameNotes() const { return frameNotes_; }
   // Adds a system step called in the given phase of every frame; returns an id.
   int AddSystem(SystemPhase phase, std::function<void()> step);
   void RemoveSystem(int id);
@@ -243,6 +248,9 @@ class World {
   int batchDepth_ = 0;
   int buildingScene_ = 0;
   int loadedScene_ = -1;
+  // The scene loaded at the end of the last frame, whose first steps this frame runs; or -1.
+  int startingScene_ = -1;
+  std::string frameNotes_;
   double fixedAccumulator_ = 0;
   float stepPhase_ = 0;
   std::vector<RoutineEntry> routines_;

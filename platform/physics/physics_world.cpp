@@ -28,6 +28,18 @@ void PhysicsWorld::Gravity(const Vec3& gravity) {
   sim_->Gravity(gravity);
 }
 
+float PhysicsWorld::KillDepth() const {
+  return sim_->KillDepth();
+}
+
+void PhysicsWorld::KillDepth(float y) {
+  sim_->KillDepth(y);
+}
+
+long PhysicsWorld::Fallen() const {
+  return sim_->Fallen();
+}
+
 long PhysicsWorld::HeapRequests() {
   return physics_detail::BulletHeapRequests();
 }

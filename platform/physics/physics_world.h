@@ -28,6 +28,13 @@ class PhysicsWorld : public WorldService {
   // The acceleration every body with useGravity feels; (0, -9.81, 0) unless set.
   Vec3 Gravity() const;
   void Gravity(const Vec3& gravity);
+  // A dynamic body that falls below this height (-50 unless set) leaves the world after the
+  // step: its object is deactivated. Whatever has fallen off a level would otherwise fall,
+  // awake and costing a step's work, for ever.
+  float KillDepth() const;
+  void KillDepth(float y);
+  // Bodies the kill depth has deactivated so far.
+  long Fallen() const;
   // Collision objects Bullet steps now. Small static colliders and sleeping bodies far from
   // anything that moves are parked outside it, so this stays small on a long level.
   int SimulatedObjects() const;

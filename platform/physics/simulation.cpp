@@ -206,6 +206,7 @@ Simulation::Simulation() : buckets_(kBuckets, nullptr) {
   moves_.reserve(kReserve);
   kinematic_.reserve(kReserve);
   moved_.reserve(kReserve);
+  fallen_.reserve(kReserve);
   members_.reserve(kReserve);
 }
 
@@ -253,6 +254,18 @@ void Simulation::Step(float seconds) {
   ParkIdle();
   for (const Contact& c : fresh_) Deliver(c);
   fresh_.clear();
+  RemoveFallen();
+}
+
+void Simulation::RemoveFallen() {
+  // Deactivating takes the body out of the simulation and its object out of sight; a
+  // callback may have done so already.
+  for (const Ref<Rigidbody>& ref : fallen_)
+    if (Rigidbody* r = ref.Get(); r && r->state_->sim) {
+      ++fallenCount_;
+      r->object().SetActive(false);
+    }
+  fallen_.clear();
 }
 
 // ---------------------------------------------------------------- entering and leaving
@@ -649,6 +662,7 @@ void Simulation::WriteBack() {
     b->component.transform().SetPositionAndRotation(ToVec(objectPose.getOrigin()),
                                                     ToQuat(objectPose.getRotation()));
     PlaceTriggers(*b, pose);
+    if (pose.getOrigin().y() < killDepth_) fallen_.emplace_back(&b->component);
     if (b->rb.isActive()) continue;
     // Fell asleep: its triggers sleep too, with bounds where the body came to rest.
     b->awake = false;

@@ -246,6 +246,12 @@ class Simulation {
   // the way from where the step began; Restore puts them back where they were.
   void PlaceDrawn(float phase);
   void RestoreDrawn();
+  // A dynamic body whose centre falls below this height leaves the world after the step: its
+  // object is deactivated, as nothing down there comes back.
+  btScalar KillDepth() const { return killDepth_; }
+  void KillDepth(btScalar y) { killDepth_ = y; }
+  // Bodies the kill depth has taken out so far.
+  long Fallen() const { return fallenCount_; }
 
  private:
   struct Touch {
@@ -313,6 +319,7 @@ class Simulation {
   void NoteFrom(BodyState& b);
   // Keeps among the noted bodies those that did move.
   void KeepMoved();
+  void RemoveFallen();
   void FindNewContacts();
   Contact Describe(const Touch& t) const;
   void Deliver(const Contact& c);
@@ -351,6 +358,10 @@ class Simulation {
   std::vector<BodyState*> moved_;
   bool stepping_ = false;
   bool placed_ = false;
+  // Bodies below the kill depth at this step, taken out once its callbacks have run.
+  std::vector<Ref<Rigidbody>> fallen_;
+  btScalar killDepth_ = -50;
+  long fallenCount_ = 0;
   // Touching pairs of this step and of the last one, sorted by key; swapped every step.
   std::vector<Touch> touching_;
   std::vector<Touch> previous_;

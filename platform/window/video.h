@@ -63,7 +63,8 @@ class Video {
   // After Start: plays in real time (engine::WindowHost::Run).
   virtual void Run(std::optional<long> frames, const std::function<void()>& beforeFrame) = 0;
   virtual bool ScreenshotWritten() const = 0;
-  // The frame statistics line of a measured run.
+  // The frame statistics of a measured run: the whole frame's work (end step and swap
+  // included) with its median, P99 and max, the slowest frames named by their notes.
   virtual std::string StatsSummary() const = 0;
 };
 

@@ -41,7 +41,6 @@ void WindowHost::Draw() {
       Log::Error("Cannot write the screenshot " + options_.screenshot.string());
   }
   if (options_.measure) glFinish();
-  drawn_ = Clock::now();
   if (options_.present) window_.Swap();
 }
 
@@ -85,9 +84,9 @@ void WindowHost::Run(std::optional<long> frames, const std::function<void()>& be
   for (long i = 0; (!frames || i < *frames) && !world_.application().QuitRequested(); ++i) {
     window_.PumpEvents(world_);
     if (beforeFrame) beforeFrame();
-    drawn_ = start;
     world_.Frame(static_cast<float>(elapsed));
-    const double work = std::chrono::duration<double>(drawn_ - start).count();
+    // The whole frame: events, the world's frame with its end step, drawing and the swap.
+    const double work = std::chrono::duration<double>(Clock::now() - start).count();
 
     // Pacing: vertical sync may already have waited; sleep off what is left of the frame.
     const int rate =
@@ -99,7 +98,7 @@ void WindowHost::Run(std::optional<long> frames, const std::function<void()>& be
     std::this_thread::sleep_until(next);
     const Clock::time_point frameStart = Clock::now();
     elapsed = std::chrono::duration<double>(frameStart - start).count();
-    if (options_.measure) stats_.Add(work, elapsed);
+    if (options_.measure) stats_.Add(work, elapsed, world_.FrameNotes());
     start = frameStart;
   }
 }

@@ -47,7 +47,6 @@ class WindowHost {
   Renderer renderer_;
   int systemId_;
   bool screenshotWritten_ = false;
-  Clock::time_point drawn_;
   FrameStats stats_;
 };
 

@@ -138,6 +138,7 @@ void UIManager::ExecuteNextQueueItem() {
 }
 
 void UIManager::RunPush(const QueuedScreenPush& request) {
+  world().NoteFrame("push " + request.prefabName);
   engine::Transform& root = rootCanvas->transform();
   UIScreen* screen = nullptr;
   if (auto cached = _cache.find(request.prefabName); cached != _cache.end() && cached->second) {

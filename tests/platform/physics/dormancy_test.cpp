@@ -91,5 +91,35 @@ TEST_F(PhysicsTest, AParkedBodyTakesMovesPushesAndTheGravityOfNow) {
   EXPECT_FALSE(ball.IsSleeping());
 }
 
+// What falls off a level leaves the world below the kill depth, instead of falling for ever,
+// awake; what comes to rest on the level sleeps and is parked: neither costs a step's work.
+TEST_F(PhysicsTest, AKnockedBodyThatFallsOffLeavesTheWorldAndOneAtRestIsParked) {
+  physics().KillDepth(-20);
+  engine::Object& ledge = Make("ledge", {0, -0.5f, 0});
+  ledge.AddComponent<engine::BoxCollider>().size = {4, 1, 4};
+  Rigidbody& stays = Ball("stays", {0, 0.5f, 0});
+  stays.startAsleep = true;
+  Rigidbody& falls = Ball("falls", {1.4f, 0.5f, 0});
+  falls.startAsleep = true;
+  Step();
+  stays.AddForce({0.5f, 0, 0}, engine::ForceMode::VelocityChange);
+  falls.AddForce({4, 0, 0}, engine::ForceMode::VelocityChange);
+
+  StepSeconds(1.5f);
+  EXPECT_TRUE(falls.object().ActiveSelf()) << "still above the kill depth";
+  EXPECT_EQ(physics().Fallen(), 0);
+  StepSeconds(1.5f);  // 44 m of fall in 3 s
+  EXPECT_FALSE(falls.object().ActiveSelf());
+  EXPECT_EQ(physics().Fallen(), 1);
+  EXPECT_LT(falls.Position().y, -20.0f);
+  EXPECT_TRUE(stays.object().ActiveSelf());
+
+  StepSeconds(3);
+  EXPECT_TRUE(stays.IsSleeping());
+  EXPECT_NEAR(stays.Position().y, 0.5f, 0.02f);
+  EXPECT_EQ(physics().SimulatedObjects(), 0) << "the sleeper and its ledge are parked";
+  EXPECT_EQ(physics().Fallen(), 1);
+}
+
 }  // namespace
 }  // namespace physics_test

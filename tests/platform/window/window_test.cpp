@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "platform/camera/camera.h"
 #include "platform/input/touch.h"
@@ -190,6 +191,42 @@ TEST(FrameStatsTest, MedianMeanAndMaxOfTheWork) {
   stats.Add(5.0 / 1e3, 1.0 / 60.0);
   EXPECT_DOUBLE_EQ(stats.MedianWork(), 3.5 / 1e3) << "even count: the middle two";
   EXPECT_NE(stats.Summary().find("6 frames"), std::string::npos) << stats.Summary();
+}
+
+TEST(FrameStatsTest, P99AndTheSlowestFramesNamedByTheirNotes) {
+  engine::FrameStats stats;
+  // 200 frames of 2 ms; frame 1 at 40 ms, two level loads, a push.
+  for (int frame = 1; frame <= 200; ++frame) {
+    double ms = 2.0;
+    std::string notes;
+    if (frame == 1) ms = 40.0;
+    if (frame == 50) ms = 9.0, notes = "scene 2 loaded";
+    if (frame == 51) ms = 5.0, notes = "scene 2 first steps";
+    if (frame == 120) ms = 7.0, notes = "scene 3 loaded; push Screen_Game";
+    if (frame == 199) ms = 3.0;
+    stats.Add(ms / 1e3, 1.0 / 60.0, notes);
+  }
+  EXPECT_DOUBLE_EQ(stats.MedianWork(), 2.0 / 1e3);
+  // Nearest rank: the 198th of 200 sorted, below the two slowest.
+  EXPECT_DOUBLE_EQ(stats.P99Work(), 7.0 / 1e3);
+  ASSERT_EQ(stats.Slowest().size(), engine::FrameStats::kSlowest);
+  EXPECT_EQ(stats.Slowest()[0].frame, 1);
+  EXPECT_EQ(stats.Slowest()[0].notes, "first frame");
+  EXPECT_EQ(stats.Slowest()[1].frame, 50);
+  EXPECT_EQ(stats.Slowest()[2].notes, "scene 3 loaded; push Screen_Game");
+  EXPECT_EQ(stats.Slowest()[4].frame, 199);
+  EXPECT_EQ(stats.Slowest()[4].notes, "");
+
+  const auto& moments = stats.Moments();
+  ASSERT_EQ(moments.count("scene # loaded"), 1u);
+  EXPECT_DOUBLE_EQ(moments.at("scene # loaded").maxWork, 9.0 / 1e3);
+  EXPECT_EQ(moments.at("scene # loaded").frames, 2);
+  EXPECT_EQ(moments.at("push Screen_Game").frames, 1);
+  EXPECT_DOUBLE_EQ(moments.at("first frame").maxWork, 40.0 / 1e3);
+  const std::string summary = stats.Summary();
+  EXPECT_NE(summary.find("P99 7.00 ms (3.50x)"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("9.00 ms frame 50 (scene 2 loaded)"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("scene # loaded 9.00 ms 4.50x (2 frames)"), std::string::npos) << summary;
 }
 
 }  // namespace
