@@ -8,8 +8,9 @@ import { chromium } from 'playwright-core';
 
 export const CHROMIUM = process.env.RUNNER_CHROMIUM || '/usr/bin/chromium';
 
-// Resolves to { context, close() }; options go to the browser context (viewport, touch ...).
-export async function launch(contextOptions = {}) {
+// Resolves to { context, close() }; options go to the browser context (viewport, touch ...),
+// extraArgs to the browser's command line.
+export async function launch(contextOptions = {}, extraArgs = []) {
   const profile = mkdtempSync(join(tmpdir(), 'runner-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
@@ -21,6 +22,7 @@ export async function launch(contextOptions = {}) {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...extraArgs,
     ],
     ...contextOptions,
   });

@@ -1,4 +1,5 @@
-// Serves the built page (index.html, .js, .wasm, .data) on 127.0.0.1, compressed the way a web
+// Serves the built page (index.html, .js, .wasm, .data, the service worker, the manifest and its
+// icons) on 127.0.0.1, compressed the way a web
 // server would: brotli when the browser accepts it, else gzip. The files are read and compressed
 // once at start, so every request is answered from memory and only those files are ever served.
 // The compressed copies are kept beside the build (index.wasm.br ...) until the build changes:
@@ -11,6 +12,7 @@ import { createServer } from 'node:http';
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join, extname, resolve } from 'node:path';
 import { brotliCompressSync, gzipSync, constants } from 'node:zlib';
+import { createHash } from 'node:crypto';
 import { fileURLToPath } from 'node:url';
 import { option } from './args.mjs';
 
@@ -19,7 +21,24 @@ const TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
+
+// The page's files in the build folder: the program's index.* files, the service worker, the
+// manifest and, below icons/, its icons.
+function pageFiles(root) {
+  const top = readdirSync(root).filter(
+    (name) => name.startsWith('index.') || name === 'sw.js' || name === 'manifest.webmanifest',
+  );
+  let icons = [];
+  try {
+    icons = readdirSync(join(root, 'icons')).map((name) => `icons/${name}`);
+  } catch {
+    // A build without icons.
+  }
+  return [...top, ...icons];
+}
 
 // The compressed copy of file at path + suffix, made again when older than the file.
 function compressed(path, body, suffix, compress) {
@@ -37,13 +56,16 @@ function compressed(path, body, suffix, compress) {
 // The page's files, each as sent for every encoding.
 function loadPage(root) {
   const files = new Map();
-  for (const name of readdirSync(root)) {
+  for (const name of pageFiles(root)) {
     const type = TYPES[extname(name)];
-    if (!type || !name.startsWith('index.')) continue;
+    if (!type) continue;
     const path = join(root, name);
     const body = readFileSync(path);
     files.set('/' + name, {
       type,
+      // Lets a browser (and the service worker filling its cache) revalidate instead of
+      // downloading again what it has.
+      tag: createHash('sha256').update(body).digest('hex').slice(0, 16),
       identity: body,
       gzip: compressed(path, body, '.gz', (data) => gzipSync(data, { level: 9 })),
       br: compressed(path, body, '.br', (data) =>
@@ -93,13 +115,20 @@ export function startServer({ root, port = 8080, host = '127.0.0.1' }) {
     }
     const encoding = chooseEncoding(request.headers['accept-encoding']);
     const body = file[encoding];
+    const etag = `"${file.tag}-${encoding}"`;
     const headers = {
       'Content-Type': file.type,
       'Content-Length': body.length,
       'Cache-Control': 'no-cache',
+      ETag: etag,
       Vary: 'Accept-Encoding',
     };
     if (encoding !== 'identity') headers['Content-Encoding'] = encoding;
+    if (request.headers['if-none-match'] === etag) {
+      response.writeHead(304, { ETag: etag, 'Cache-Control': 'no-cache', Vary: 'Accept-Encoding' });
+      response.end();
+      return;
+    }
     response.writeHead(200, headers);
     response.end(request.method === 'HEAD' ? undefined : body);
   });

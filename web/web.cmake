@@ -25,7 +25,9 @@ add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 # Makes the runner program into the page: build/web/index.html with index.js, index.wasm and
-# index.data (the content and the font, in the page's file system where the program looks).
+# index.data (the content and the font, in the page's file system where the program looks), and
+# what makes it an app to install: the manifest, its icons and the service worker stamped with
+# the build's version (web/stamp_page.cmake).
 function(runner_web_page target)
   set(web ${PROJECT_SOURCE_DIR}/web)
   # The program's first choice of font, at the path it looks for it.
@@ -33,11 +35,12 @@ function(runner_web_page target)
   find_file(RUNNER_WEB_FONT DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
             NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
+  file(GLOB icons CONFIGURE_DEPENDS ${web}/icons/*.png)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index
     SUFFIX .html
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    LINK_DEPENDS "${web}/shell.html;${web}/glue.js;${content_files}")
+    LINK_DEPENDS "${web}/shell.html;${web}/glue.js;${web}/page_life.js;${web}/sw.js;${web}/manifest.webmanifest;${web}/stamp_page.cmake;${icons};${content_files}")
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
@@ -46,9 +49,13 @@ function(runner_web_page target)
     -sEXPORTED_RUNTIME_METHODS=ccall
     "SHELL:--shell-file ${web}/shell.html"
     "SHELL:--pre-js ${web}/glue.js"
+    "SHELL:--pre-js ${web}/page_life.js"
     -sMINIFY_HTML=0
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${RUNNER_WEB_FONT}@${font_path}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DWEB=${web} -DOUT=${CMAKE_BINARY_DIR} -P ${web}/stamp_page.cmake
+    VERBATIM)
 endfunction()
 
 # The track benchmark (bench/track.cpp) built for the browser: build/web/bench/track.js and

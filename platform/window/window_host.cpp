@@ -2,12 +2,14 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <thread>
 
 #include "platform/core/log.h"
 #include "platform/render/screenshot.h"
+#include "platform/window/frame_pacer.h"
 
 namespace engine {
 
@@ -45,20 +47,22 @@ void WindowHost::Draw() {
 }
 
 #ifdef __EMSCRIPTEN__
-// In a page the browser owns the loop: it calls one frame per animation frame (its display's
+// In a page the browser owns the loop: it calls back once per animation frame (its display's
 // rate, vertical sync included) and this returns to it at once, never to the caller; the
-// caller's stack is given back, so what the frames need lives as long as the page.
+// caller's stack is given back, so what the frames need lives as long as the page. The pacer
+// picks the callbacks that run a frame, so a 120 Hz display does not run twice the game's frame
+// rate. A hidden page stops the loop; shown again it goes on where it was, the time away left
+// out.
 void WindowHost::Run(std::optional<long> frames, const std::function<void()>& beforeFrame) {
   struct Loop {
     WindowHost* host;
     std::optional<long> frames;
     std::function<void()> beforeFrame;
     long done = 0;
-    Clock::time_point last = Clock::now();
-    double elapsed = 1.0 / kDefaultFrameRate;
+    FramePacer pacer;
   };
   static std::optional<Loop> page;
-  Loop* loop = &page.emplace(Loop{this, frames, beforeFrame});
+  Loop* loop = &page.emplace(Loop{this, frames, beforeFrame, 0, FramePacer{}});
   const auto frame = [](void* arg) {
     Loop& l = *static_cast<Loop*>(arg);
     World& world = l.host->world_;
@@ -66,14 +70,26 @@ void WindowHost::Run(std::optional<long> frames, const std::function<void()>& be
       emscripten_cancel_main_loop();
       return;
     }
+    const double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    const int rate =
+        world.time().TargetFrameRate() > 0 ? world.time().TargetFrameRate() : kDefaultFrameRate;
+    if (!l.pacer.Refresh(now, rate)) return;
     l.host->window_.PumpEvents(world);
     if (l.beforeFrame) l.beforeFrame();
-    world.Frame(static_cast<float>(l.elapsed));
+    world.Frame(static_cast<float>(l.pacer.Elapsed()));
     ++l.done;
-    const Clock::time_point now = Clock::now();
-    l.elapsed = std::chrono::duration<double>(now - l.last).count();
-    l.last = now;
   };
+  const auto visibility = [](int, const EmscriptenVisibilityChangeEvent* event, void* arg) {
+    Loop& l = *static_cast<Loop*>(arg);
+    if (event->hidden) {
+      emscripten_pause_main_loop();
+    } else {
+      l.pacer.Restart();
+      emscripten_resume_main_loop();
+    }
+    return EM_FALSE;
+  };
+  emscripten_set_visibilitychange_callback(loop, EM_FALSE, visibility);
   emscripten_set_main_loop_arg(frame, loop, 0, 1);
 }
 #else

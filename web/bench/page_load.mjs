@@ -2,6 +2,8 @@
 // opens it in headless Chromium on a phone-sized touch screen with a fresh profile (nothing
 // cached) several times, and prints the bytes the browser downloaded (brotli, as served) and the
 // median time from the start of navigation to the first frame drawn with the start screen up.
+// Each run then opens the page a second time, once its service worker holds the page: the
+// repeat visit, from the worker's cache.
 //
 //   node web/bench/page_load.mjs [--build build/web] [--runs 5]
 import { join, resolve } from 'node:path';
@@ -36,7 +38,24 @@ function watchForStartScreen() {
 
 const server = await startServer({ root: build, port: 0 });
 const times = [];
+const repeats = [];
 let transferred = 0;
+let repeatBytes = 0;
+
+// Navigates to the page; resolves to the start screen's time and the bytes downloaded.
+async function visit(page) {
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.startScreenShownMs !== undefined, null, {
+    timeout: 30000,
+  });
+  return page.evaluate(() => ({
+    shown: window.startScreenShownMs,
+    bytes: performance
+      .getEntriesByType('navigation')
+      .concat(performance.getEntriesByType('resource'))
+      .reduce((sum, entry) => sum + entry.transferSize, 0),
+  }));
+}
 try {
   for (let run = 1; run <= runs; ++run) {
     const browser = await launch({
@@ -48,20 +67,18 @@ try {
     try {
       const page = browser.context.pages()[0] ?? (await browser.context.newPage());
       await page.addInitScript(watchForStartScreen);
-      await page.goto(server.url);
-      await page.waitForFunction(() => window.startScreenShownMs !== undefined, null, {
-        timeout: 30000,
-      });
-      const { shown, bytes } = await page.evaluate(() => ({
-        shown: window.startScreenShownMs,
-        bytes: performance
-          .getEntriesByType('navigation')
-          .concat(performance.getEntriesByType('resource'))
-          .reduce((sum, entry) => sum + entry.transferSize, 0),
-      }));
+      const { shown, bytes } = await visit(page);
       times.push(shown);
       transferred = bytes;
-      console.log(`run ${run}: start screen at ${shown.toFixed(0)} ms, ${bytes} bytes downloaded`);
+      // The worker keeps the page once it has started; the next visit comes from its cache.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const repeat = await visit(page);
+      repeats.push(repeat.shown);
+      repeatBytes = repeat.bytes;
+      console.log(
+        `run ${run}: start screen at ${shown.toFixed(0)} ms, ${bytes} bytes downloaded; ` +
+          `repeat visit ${repeat.shown.toFixed(0)} ms, ${repeat.bytes} bytes`,
+      );
     } finally {
       await browser.close();
     }
@@ -75,3 +92,7 @@ console.log(
     `downloaded by the browser ${mib(transferred)} MiB (brotli, headers included)`,
 );
 console.log(`navigation to start screen, median of ${runs}: ${median(times).toFixed(0)} ms`);
+console.log(
+  `repeat visit (service worker) to start screen, median of ${runs}: ` +
+    `${median(repeats).toFixed(0)} ms, ${repeatBytes} bytes downloaded`,
+);

@@ -1,6 +1,10 @@
-// The browser build played in headless Chromium on a phone-sized touch screen, as a player would:
-// the page loads behind its loading bar, the start screen shows, a touch drag starts the run and
-// steers it both ways, the level completes, and the level reached is still there after a reload.
+// The browser build played in headless Chromium on a phone-sized touch screen, as a player would,
+// with sound held back until a touch (as phones do): the page loads behind its loading bar (a
+// failed download offers a retry), installs as an app, the first touch lets the sound play, a
+// touch drag starts the run and steers it both ways, hiding the page pauses it, the level
+// completes, and the level reached is still there after a reload, offline, after a new build
+// replaced the cached one and after a trip through the back-forward cache. A phone at 120 Hz
+// runs the game at its own frame rate in real time; a browser without WebGL 2 says so in words.
 // A desktop window then shows the game in its portrait proportions and takes the mouse as the
 // pointer, for drags and clicks. Every step leaves a screenshot in the artifacts folder.
 //
@@ -9,7 +13,8 @@
 // Input goes through the browser's own event path (touch events from the DevTools protocol,
 // Playwright's mouse), so the page's canvas, SDL and the game's touch library all take part.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch } from '../chromium.mjs';
@@ -30,10 +35,38 @@ const BUTTON_Y = 0.8;
 // Where the "Settings" button is, as shares of the screen's width and height.
 const SETTINGS_X = 0.17;
 const SETTINGS_Y = 0.06;
+// On the phone's settings screen: the sound switch, and the back button across the middle.
+const SOUND_X = 0.8;
+const SOUND_Y = 0.3;
+const BACK_Y = 0.85;
+
+// Runs fn(arg) in the page and resolves to its value, through the DevTools protocol as a script
+// of the page's own: the driver's evaluations, queries and screenshots count as a gesture of the
+// player's, which would let the sound play before any touch.
+const sessions = new WeakMap();
+async function inPage(page, fn, arg = null) {
+  if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
+  const { result, exceptionDetails } = await sessions.get(page).send('Runtime.evaluate', {
+    expression: `(${fn})(${JSON.stringify(arg)})`,
+    awaitPromise: true,
+    returnByValue: true,
+  });
+  if (exceptionDetails) throw new Error(`in the page: ${exceptionDetails.exception?.description}`);
+  return result.value;
+}
+
+// Polls fn(arg) in the page until it is true; fails naming what it waited for.
+async function until(page, what, fn, arg = null, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  while (!(await inPage(page, fn, arg))) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await page.waitForTimeout(50);
+  }
+}
 
 // The game's state (as --dump-state writes it); null before the program has started.
 async function state(page) {
-  const text = await page.evaluate(() =>
+  const text = await inPage(page, () =>
     window.Module && Module.calledRun ? Module.ccall('runner_state', 'string') : '',
   );
   return text ? JSON.parse(text) : null;
@@ -61,7 +94,9 @@ async function waitForState(page, what, test, timeoutMs) {
 const onTop = (id) => (x) => x.screens[0] === id;
 
 async function shot(page, name) {
-  await page.screenshot({ path: join(artifacts, name) });
+  if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
+  const { data } = await sessions.get(page).send('Page.captureScreenshot');
+  writeFileSync(join(artifacts, name), Buffer.from(data, 'base64'));
 }
 
 // One finger on the touch screen, through the browser's touch events.
@@ -87,83 +122,221 @@ async function finger(page) {
   };
 }
 
-const server = await startServer({ root: build, port: 0 });
+// Sets the page hidden or shown as switching apps or tabs does: the page's visibility and its
+// events (headless Chromium keeps every page visible, so the test sets what the page reads).
+async function setHidden(page, hidden) {
+  await inPage(
+    page,
+    (hide) => {
+      const visibility = hide ? 'hidden' : 'visible';
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hide });
+      Object.defineProperty(document, 'visibilityState', {
+        configurable: true,
+        get: () => visibility,
+      });
+      document.dispatchEvent(new Event('visibilitychange'));
+    },
+    hidden,
+  );
+}
+
+// The page's files of a build, copied to a new folder as another build: the worker's version
+// changed, and index.html marked so the test can tell which build a page came from. The
+// compressed copies come along with their times, so only the changed files are compressed again.
+function anotherBuild(from, marker) {
+  const to = mkdtempSync(join(tmpdir(), 'runner-build-'));
+  for (const name of [
+    'index.html',
+    'index.js',
+    'index.wasm',
+    'index.data',
+    'sw.js',
+    'manifest.webmanifest',
+    'icons',
+  ])
+    for (const suffix of name === 'icons' ? [''] : ['', '.br', '.gz'])
+      try {
+        cpSync(join(from, name + suffix), join(to, name + suffix), {
+          recursive: true,
+          preserveTimestamps: true,
+        });
+      } catch {
+        // No compressed copy yet.
+      }
+  const worker = readFileSync(join(to, 'sw.js'), 'utf8');
+  writeFileSync(
+    join(to, 'sw.js'),
+    worker.replace(/const VERSION = '[^']*'/, `const VERSION = '${marker}'`),
+  );
+  const page = readFileSync(join(to, 'index.html'), 'utf8');
+  writeFileSync(join(to, 'index.html'), page.replace('<title>', `<!-- ${marker} --><title>`));
+  return to;
+}
+
+let server = await startServer({ root: build, port: 0 });
+const port = Number(new URL(server.url).port);
 const errors = [];
 const watch = (page) => {
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
 };
-
-const phone = await launch({
+const PHONE_CONTEXT = {
   viewport: PHONE,
   deviceScaleFactor: 2,
   isMobile: true,
   hasTouch: true,
-});
+  // The driver turns the back-forward cache off by default; a phone's browser has it.
+  ignoreDefaultArgs: ['--disable-back-forward-cache'],
+};
+// Sound held back until the player's first gesture, as phones do.
+const HELD_SOUND = ['--autoplay-policy=document-user-activation-required'];
+const builds = [];
+
+const phone = await launch(PHONE_CONTEXT, HELD_SOUND);
 try {
   const page = phone.context.pages()[0] ?? (await phone.context.newPage());
   watch(page);
-  // The Web Audio contexts the page makes (emscripten's OpenAL makes one for the game's device).
+  // The Web Audio contexts the page makes (emscripten's OpenAL makes one for the game's device),
+  // and the state of its context whenever a sound starts.
   await page.addInitScript(() => {
     const Native = window.AudioContext;
     window.audioContexts = [];
+    window.soundsStarted = [];
     window.AudioContext = class extends Native {
       constructor(...options) {
         super(...options);
         window.audioContexts.push(this);
       }
     };
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...args) {
+      window.soundsStarted.push(this.context.state);
+      return start.apply(this, args);
+    };
   });
+  const audioIs = (wanted) =>
+    until(
+      page,
+      `the sound ${wanted}`,
+      (x) => audioContexts.length > 0 && audioContexts.every((c) => c.state === x),
+      wanted,
+    );
+  const text = (id) => inPage(page, (x) => document.getElementById(x).textContent, id);
 
-  // 1. Loading: the content is held back until the loading bar has been seen.
+  // 1. Loading: the first download of the content fails and the page offers a retry; the second
+  // is held back until the loading bar has been seen counting the code's bytes.
   let release;
   const held = new Promise((done) => (release = done));
+  let contentRequests = 0;
   await page.route(/\/index\.data$/, async (route) => {
+    if (++contentRequests === 1) return route.abort('connectionfailed');
     await held;
-    await route.continue();
+    return route.continue();
   });
   await page.goto(server.url);
-  await page.waitForSelector('#loading #bar', { state: 'visible' });
+  await until(page, 'the retry', () => !document.getElementById('retry').hidden);
+  assert.match(await text('status'), /download did not finish/);
+  await shot(page, '01-download-failed.png');
+  // Pressed from the page's script, which is no gesture of the player's: the sound stays held.
+  await inPage(page, () => document.getElementById('retry').click());
+  await until(page, 'the bytes counted', () =>
+    / of /.test(document.getElementById('bytes').textContent),
+  );
   await page.waitForTimeout(300);
-  await shot(page, '01-loading.png');
+  await shot(page, '02-loading.png');
   assert.equal(await state(page), null, 'the game must not run before its content is loaded');
-  const shown = Number(await page.getAttribute('#loading', 'aria-valuenow'));
-  assert.ok(shown < 90, `the loading bar shows ${shown}% with the content still on its way`);
+  const shown = Number(
+    await inPage(page, () => document.getElementById('loading').getAttribute('aria-valuenow')),
+  );
+  assert.ok(
+    shown > 0 && shown < 90,
+    `the loading bar shows ${shown}% with the code in, not the content`,
+  );
+  assert.match(await text('bytes'), /^\d+\.\d of \d+\.\d MB$/);
   release();
 
-  // 2. The start screen, filling the phone's screen upright.
+  // 2. The start screen, filling the phone's screen upright, installable, its sound held back.
   let s = await waitForState(page, 'the start screen', onTop('MainMenu'), 20000);
-  await page.waitForSelector('#loading', { state: 'hidden' });
-  await shot(page, '02-start.png');
-  assert.deepEqual(await page.locator('#canvas').boundingBox(), { x: 0, y: 0, ...PHONE });
+  await page.unroute(/\/index\.data$/);
+  await until(
+    page,
+    'the loading screen gone',
+    () => getComputedStyle(document.getElementById('loading')).display === 'none',
+  );
+  await shot(page, '03-start.png');
+  const canvas = await inPage(page, () => {
+    const { x, y, width, height } = document.getElementById('canvas').getBoundingClientRect();
+    return { x, y, width, height };
+  });
+  assert.deepEqual(canvas, { x: 0, y: 0, ...PHONE });
   assert.equal(s.flags.GameHasStarted, false);
   assert.equal(s.store.LevelNumber, 1, 'a new player starts at level 1');
   assert.ok(
     s.log.some((l) => l.text.startsWith('Audio: OpenAL device')),
     `the browser's OpenAL must open a device; log: ${JSON.stringify(s.log)}`,
   );
+  await audioIs('suspended');
+  await inPage(page, () => navigator.serviceWorker.ready.then(() => true));
+  const cdp = await page.context().newCDPSession(page);
+  const { data } = await cdp.send('Page.getAppManifest');
+  const manifest = JSON.parse(data);
+  assert.equal(manifest.display, 'standalone');
+  assert.equal(manifest.orientation, 'portrait');
+  assert.ok(
+    manifest.name && manifest.short_name && manifest.theme_color && manifest.background_color,
+  );
+  assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ['192x192', '512x512']);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, [], 'Chromium would not install the page');
 
-  // 3. A drag to the right starts the run and steers the runner right, one to the left steers
-  // it left.
+  // 3. The first touch (on Settings) lets the sound play; the sound switch, off on a new save,
+  // is turned on there, and no sound played before it was.
   const touch = await finger(page);
+  const tapAt = async (x, y) => {
+    await touch.down(x, y);
+    await touch.up();
+  };
+  await tapAt(PHONE.width * SETTINGS_X, PHONE.height * SETTINGS_Y);
+  await waitForState(page, 'the settings', onTop('Settings'), 5000);
+  await audioIs('running');
+  await tapAt(PHONE.width * SOUND_X, PHONE.height * SOUND_Y);
+  await waitForState(page, 'the sound switched on', (x) => x.store.IsSoundFxActive === 1, 5000);
+  await shot(page, '04-settings-sound-on.png');
+  assert.deepEqual(await inPage(page, () => soundsStarted), [], 'a sound played while off');
+  await tapAt(PHONE.width / 2, PHONE.height * BACK_Y);
+  await waitForState(page, 'the start screen again', onTop('MainMenu'), 5000);
+
+  // 4. A drag to the right starts the run and steers the runner right, one to the left steers
+  // it left.
   const y = PHONE.height * DRAG_AREA_Y;
   await touch.down(PHONE.width / 2, y);
   await touch.move(PHONE.width / 2 + 50, y);
   s = await waitForState(page, 'the run', (x) => x.flags.GameHasStarted && onTop('Game')(x), 5000);
-  // The game's sound device is a running Web Audio context (emscripten resumes it on a touch
-  // where the browser holds sound back until one; the test's browser does not).
-  await page.waitForFunction(
-    () => audioContexts.length > 0 && audioContexts.every((c) => c.state === 'running'),
-  );
   s = await waitForState(page, 'the runner to go right', (x) => x.runner.position[0] > 0.5, 5000);
-  await shot(page, '03-steer-right.png');
+  await shot(page, '05-steer-right.png');
   const right = s.runner.position[0];
   await touch.move(PHONE.width / 2 - 70, y, 20);
   const left = (x) => x.runner.position[0] < right - 2;
   s = await waitForState(page, 'the runner to go left', left, 5000);
-  await shot(page, '04-steer-left.png');
+  await shot(page, '06-steer-left.png');
 
-  // 4. Held in the middle, the runner reaches the finish.
+  // 5. Hidden mid-run (another app in front): no frame runs, the sound stops and the save is
+  // written; shown again, the run goes on from where it was, without a jump in time.
+  await setHidden(page, true);
+  await audioIs('suspended');
+  await until(page, 'the save written', () => Module.saveSettled());
+  const away = await state(page);
+  await page.waitForTimeout(1000);
+  const later = await state(page);
+  assert.equal(later.frame, away.frame, 'frames ran while the page was hidden');
+  await setHidden(page, false);
+  await audioIs('running');
+  s = await waitForState(page, 'the run to go on', (x) => x.frame > away.frame + 10, 5000);
+  assert.equal(s.flags.GameHasStarted, true);
+  assert.equal(s.store.LevelNumber, away.store.LevelNumber);
+  assert.ok(s.time - away.time < 0.5, `game time jumped ${s.time - away.time} s over the pause`);
+
+  // 6. Held in the middle, the runner reaches the finish; its sounds play.
   await touch.move(PHONE.width / 2, y);
   s = await waitForState(
     page,
@@ -177,35 +350,149 @@ try {
   assert.deepEqual(s.analytics.at(-1), { call: 'finished', completed: true, score: 1 });
   s = await waitForState(page, 'the level end screen', onTop('LevelEndUnlock'), 10000);
   await page.waitForTimeout(1000);
-  await shot(page, '05-level-complete.png');
+  await shot(page, '07-level-complete.png');
+  const sounds = await inPage(page, () => soundsStarted);
+  assert.ok(sounds.length > 0 && sounds.every((x) => x === 'running'), `sounds: ${sounds}`);
 
-  // 5. Continue, then NEXT lead to the next level's start screen; once the last commit is in
+  // 7. Continue, then NEXT lead to the next level's start screen; once the last commit is in
   // IndexedDB, a reload starts from the same save.
-  const tap = async () => {
-    await touch.down(PHONE.width / 2, PHONE.height * BUTTON_Y);
-    await touch.up();
-  };
+  const tap = () => tapAt(PHONE.width / 2, PHONE.height * BUTTON_Y);
   await tap();
   await waitForState(page, 'the complete screen', onTop('CompleteMenu'), 10000);
   await page.waitForTimeout(1000);
-  await shot(page, '06-complete-menu.png');
+  await shot(page, '08-complete-menu.png');
   await tap();
   s = await waitForState(page, 'the next level', onTop('MainMenu'), 10000);
   assert.equal(s.store.LevelNumberFake, 2, 'the start screen shows level 2 next');
-  await shot(page, '07-next-level.png');
-  await page.waitForFunction(() => Module.saveSettled() && Module.savesWritten > 0);
+  await shot(page, '09-next-level.png');
+  await until(page, 'the save written', () => Module.saveSettled() && Module.savesWritten > 0);
   const saved = (await state(page)).store;
   await page.reload();
   s = await waitForState(page, 'the start screen after the reload', onTop('MainMenu'), 20000);
-  await shot(page, '08-after-reload.png');
+  await shot(page, '10-after-reload.png');
   assert.deepEqual(s.store, saved, 'the reload lost some of the save');
   assert.equal(s.store.LevelNumber, 2);
   assert.equal(s.flags.GameHasStarted, false);
+
+  // 8. Without the network (DevTools' offline mode) the page opens from the service worker.
+  await phone.context.setOffline(true);
+  const offline = [];
+  const served = (response) => offline.push(response.fromServiceWorker());
+  page.on('response', served);
+  await page.reload();
+  s = await waitForState(page, 'the start screen offline', onTop('MainMenu'), 20000);
+  await shot(page, '11-offline.png');
+  page.off('response', served);
+  assert.deepEqual(s.store, saved, 'the save is not the same offline');
+  assert.ok(offline.length >= 4 && offline.every(Boolean), `not all from the worker: ${offline}`);
+  await phone.context.setOffline(false);
+
+  // 9. A new build served in the old one's place: the next visit starts the old build, whose
+  // worker fetches the new one and drops the old cache; the visit after plays the new build
+  // with the same save.
+  const [oldCache] = await inPage(page, () => caches.keys());
+  await server.close();
+  builds.push(anotherBuild(build, 'another-build'));
+  server = await startServer({ root: builds[0], port });
+  await page.reload();
+  await waitForState(page, 'the old build to start', onTop('MainMenu'), 20000);
+  await until(
+    page,
+    'the new build in the cache',
+    async () => (await caches.keys()).join() === 'runner-another-build',
+    null,
+    30000,
+  );
+  assert.notEqual(oldCache, 'runner-another-build');
+  await page.reload();
+  s = await waitForState(page, 'the new build', onTop('MainMenu'), 20000);
+  const html = await inPage(page, () => document.documentElement.outerHTML);
+  assert.ok(html.includes('another-build'), 'the page is not the new build');
+  assert.deepEqual(s.store, saved, 'the new build lost some of the save');
+
+  // 10. Away to another page and back: the page comes from the back-forward cache and plays on.
+  await inPage(page, () => {
+    window.restored = false;
+    window.addEventListener('pageshow', (e) => (window.restored = e.persisted));
+  });
+  const notCached = [];
+  cdp.on('Page.backForwardCacheNotUsed', (e) => notCached.push(e.notRestoredExplanations));
+  await cdp.send('Page.enable');
+  await page.goto(server.url + 'manifest.webmanifest');
+  await page.goBack();
+  assert.equal(
+    await inPage(page, () => window.restored),
+    true,
+    `not restored from the back-forward cache: ${JSON.stringify(notCached)}`,
+  );
+  const restored = await state(page);
+  await waitForState(page, 'frames after the restore', (x) => x.frame > restored.frame + 10, 5000);
+  await shot(page, '12-back-forward.png');
 } finally {
   await phone.close();
 }
 
-// 6. A desktop window: the game keeps its portrait proportions, centred; the mouse is the pointer.
+// 11. A 120 Hz display (its animation frames emulated at that rate): the game runs at its own
+// frame rate, 60 frames a second, and its time keeps real time.
+const fast = await launch(PHONE_CONTEXT);
+try {
+  const page = fast.context.pages()[0] ?? (await fast.context.newPage());
+  watch(page);
+  await page.addInitScript((hz) => {
+    const period = 1000 / hz;
+    let waiting = [];
+    let id = 0;
+    window.requestAnimationFrame = (callback) => {
+      waiting.push([++id, callback]);
+      return id;
+    };
+    window.cancelAnimationFrame = (gone) => (waiting = waiting.filter(([i]) => i !== gone));
+    // [real time in ms, game frame, game time] after each refresh that ran a frame.
+    window.frames = [];
+    let beat = performance.now();
+    const refresh = () => {
+      const now = performance.now();
+      const due = waiting;
+      waiting = [];
+      for (const [, callback] of due) callback(now);
+      const text = window.Module && Module.calledRun ? Module.ccall('runner_state', 'string') : '';
+      if (text) {
+        const { frame, time } = JSON.parse(text);
+        if (frame !== window.frames.at(-1)?.[1]) window.frames.push([now, frame, time]);
+      }
+      // A beat missed while the page was busy is skipped, as a display does.
+      do beat += period;
+      while (beat < performance.now());
+      setTimeout(refresh, beat - performance.now());
+    };
+    setTimeout(refresh, period);
+  }, 120);
+  await page.goto(server.url);
+  await waitForState(page, 'the start screen at 120 Hz', onTop('MainMenu'), 20000);
+  await page.waitForTimeout(3000);
+  const frames = await inPage(page, () => window.frames);
+  const [t0, f0, g0] = frames[Math.floor(frames.length / 4)];
+  const [t1, f1, g1] = frames.find(([t]) => t >= t0 + 2000);
+  const real = (t1 - t0) / 1000;
+  assert.ok(Math.abs(g1 - g0 - real) <= 1 / 60, `game time ${g1 - g0} s in ${real} s`);
+  assert.ok(f1 - f0 <= real * 60 * 1.05 + 1, `${f1 - f0} frames in ${real} s at 120 Hz`);
+} finally {
+  await fast.close();
+}
+
+// 12. A browser without WebGL 2 gets a page that says so.
+const old = await launch(PHONE_CONTEXT, ['--disable-webgl2']);
+try {
+  const page = old.context.pages()[0] ?? (await old.context.newPage());
+  await page.goto(server.url);
+  await page.waitForFunction(() => /WebGL 2/.test(document.getElementById('status').textContent));
+  await shot(page, '13-no-webgl2.png');
+  assert.equal(await page.isVisible('#retry'), false);
+} finally {
+  await old.close();
+}
+
+// 13. A desktop window: the game keeps its portrait proportions, centred; the mouse is the pointer.
 const desktop = await launch({ viewport: DESKTOP });
 try {
   const page = desktop.context.pages()[0] ?? (await desktop.context.newPage());
@@ -217,7 +504,7 @@ try {
   const aspect = box.width / box.height;
   assert.ok(Math.abs(aspect - 9 / 16) < 0.01, `not portrait 9:16: ${JSON.stringify(box)}`);
   assert.ok(Math.abs(box.x + box.width / 2 - DESKTOP.width / 2) <= 1, 'the game is not centred');
-  await shot(page, '09-desktop.png');
+  await shot(page, '14-desktop.png');
   const x = box.x + box.width / 2;
   const y = box.y + box.height * DRAG_AREA_Y;
   await page.mouse.move(x, y);
@@ -225,14 +512,15 @@ try {
   await page.mouse.move(x + 40, y, { steps: 10 });
   await waitForState(page, 'a mouse drag to start the run', (s) => s.flags.GameHasStarted, 5000);
   await page.mouse.up();
-  await shot(page, '10-desktop-run.png');
+  await shot(page, '15-desktop-run.png');
   // A click lands where it is meant to in a canvas that does not start at the window's corner.
   await page.mouse.click(box.x + box.width * SETTINGS_X, box.y + box.height * SETTINGS_Y);
   await waitForState(page, 'the settings to open', onTop('Settings'), 5000);
-  await shot(page, '11-desktop-settings.png');
+  await shot(page, '16-desktop-settings.png');
 } finally {
   await desktop.close();
   await server.close();
+  for (const folder of builds) rmSync(folder, { recursive: true, force: true });
 }
 
 assert.deepEqual(errors, [], 'the page reported errors');
