@@ -1,8 +1,12 @@
 #include "platform/window/window.h"
 
 #include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -39,6 +43,15 @@ void FitScreen(Screen& screen, int drawableWidth, int drawableHeight) {
   }
   const Viewport v = Shown(screen, drawableWidth, drawableHeight);
   screen.SetScreenSize(v.width, v.height);
+}
+
+CanvasSize PageCanvasSize(const Screen& screen, CanvasSize full, int& maxRows) {
+  if (maxRows == 0 && screen.Mode() == FullScreenMode::FullScreenWindow &&
+      screen.RenderHeight() > 0 && screen.RenderHeight() < full.height)
+    maxRows = screen.RenderHeight();
+  if (maxRows == 0 || full.height <= maxRows) return full;
+  const double scale = static_cast<double>(maxRows) / full.height;
+  return {std::max(1, static_cast<int>(std::lround(full.width * scale))), maxRows};
 }
 
 Vec2 DrawableToScreen(const Screen& screen, int drawableWidth, int drawableHeight, Vec2 point) {
@@ -119,7 +132,12 @@ Window::~Window() {
 
 RenderTarget Window::Target() const {
   RenderTarget t;
+#ifdef __EMSCRIPTEN__
+  // SDL reports the page's size times the pixel ratio; the canvas may hold fewer pixels.
+  emscripten_get_canvas_element_size("#canvas", &t.width, &t.height);
+#else
   SDL_GL_GetDrawableSize(window_, &t.width, &t.height);
+#endif
   return t;
 }
 
@@ -155,6 +173,17 @@ int Window::FingerId(SDL_FingerID finger, bool take) {
 }
 
 void Window::PumpEvents(World& world) {
+#ifdef __EMSCRIPTEN__
+  int pageWidth = 0, pageHeight = 0;
+  SDL_GetWindowSize(window_, &pageWidth, &pageHeight);
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const CanvasSize full{static_cast<int>(std::lround(pageWidth * ratio)),
+                        static_cast<int>(std::lround(pageHeight * ratio))};
+  const CanvasSize canvas = PageCanvasSize(world.screen(), full, maxCanvasRows_);
+  const RenderTarget now = Target();
+  if (canvas.width != now.width || canvas.height != now.height)
+    emscripten_set_canvas_element_size("#canvas", canvas.width, canvas.height);
+#endif
   const RenderTarget t = Target();
   FitScreen(world.screen(), t.width, t.height);
   Touch& touch = world.Service<Touch>();

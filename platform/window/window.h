@@ -52,7 +52,21 @@ class Window {
   Uint8 mouseButton_ = 0;
   // Touch fingers held, with the ids the touch library knows them by.
   std::vector<std::pair<SDL_FingerID, int>> fingers_;
+  // In a page: the most rows the canvas is given (PageCanvasSize), 0 until the game lowers its
+  // render resolution.
+  int maxCanvasRows_ = 0;
 };
+
+struct CanvasSize {
+  int width = 0;
+  int height = 0;
+};
+// The size of a page's canvas in pixels: as many as the device has for it (full, its size on
+// the page times the device's pixel ratio), but once the game has lowered its render resolution
+// below that, no more rows than it renders, so the browser scales the picture up rather than
+// the game drawing it scaled into a larger canvas. maxRows keeps that limit from then on, as
+// the render resolution follows the canvas afterwards.
+CanvasSize PageCanvasSize(const Screen& screen, CanvasSize full, int& maxRows);
 
 // Sizes the world's screen for a window's drawable area: while the render resolution follows
 // the screen (equal to it), both take the whole window; once the game has set another render

@@ -30,15 +30,17 @@ const PHONE = { width: 390, height: 844 };
 const DESKTOP = { width: 1280, height: 800 };
 // Where the start screen's drag area is, as a share of the screen's height.
 const DRAG_AREA_Y = 0.7;
-// Where the level end's "Continue" and "NEXT" buttons are, as a share of the screen's height.
+// Where the level end's "Continue" and "NEXT" buttons are, as a share of the screen's height,
+// and the buttons of other heights that lead on.
 const BUTTON_Y = 0.8;
+const LEVEL_END_BUTTON_Y = { LevelEndMultiplyCollectedMoney: 0.82 };
 // Where the "Settings" button is, as shares of the screen's width and height.
 const SETTINGS_X = 0.17;
 const SETTINGS_Y = 0.06;
 // On the phone's settings screen: the sound switch, and the back button across the middle.
-const SOUND_X = 0.8;
-const SOUND_Y = 0.3;
-const BACK_Y = 0.85;
+const SOUND_X = 0.78;
+const SOUND_Y = 0.39;
+const BACK_Y = 0.75;
 
 // Runs fn(arg) in the page and resolves to its value, through the DevTools protocol as a script
 // of the page's own: the driver's evaluations, queries and screenshots count as a gesture of the
@@ -329,12 +331,17 @@ try {
   await page.waitForTimeout(1000);
   const later = await state(page);
   assert.equal(later.frame, away.frame, 'frames ran while the page was hidden');
+  const shownAt = Date.now();
   await setHidden(page, false);
   await audioIs('running');
   s = await waitForState(page, 'the run to go on', (x) => x.frame > away.frame + 10, 5000);
+  const sinceShown = (Date.now() - shownAt) / 1000;
   assert.equal(s.flags.GameHasStarted, true);
   assert.equal(s.store.LevelNumber, away.store.LevelNumber);
-  assert.ok(s.time - away.time < 0.5, `game time jumped ${s.time - away.time} s over the pause`);
+  assert.ok(
+    s.time - away.time <= sinceShown + 0.05,
+    `game time went ${s.time - away.time} s in ${sinceShown} s since shown: the pause counted`,
+  );
 
   // 6. Held in the middle, the runner reaches the finish; its sounds play.
   await touch.move(PHONE.width / 2, y);
@@ -348,28 +355,33 @@ try {
   assert.equal(s.flags.GameHasFailed, false, 'the run failed instead of completing the level');
   assert.equal(s.store.LevelNumber, 2, 'completing level 1 moves the player to level 2');
   assert.deepEqual(s.analytics.at(-1), { call: 'finished', completed: true, score: 1 });
-  s = await waitForState(page, 'the level end screen', onTop('LevelEndUnlock'), 10000);
-  await page.waitForTimeout(1000);
-  await shot(page, '07-level-complete.png');
+  s = await waitForState(page, 'the level end', (x) => !onTop('Game')(x), 10000);
   const sounds = await inPage(page, () => soundsStarted);
   assert.ok(sounds.length > 0 && sounds.every((x) => x === 'running'), `sounds: ${sounds}`);
 
-  // 7. Continue, then NEXT lead to the next level's start screen; once the last commit is in
-  // IndexedDB, a reload starts from the same save.
-  const tap = () => tapAt(PHONE.width / 2, PHONE.height * BUTTON_Y);
-  await tap();
-  await waitForState(page, 'the complete screen', onTop('CompleteMenu'), 10000);
-  await page.waitForTimeout(1000);
-  await shot(page, '08-complete-menu.png');
-  await tap();
-  s = await waitForState(page, 'the next level', onTop('MainMenu'), 10000);
+  // 7. The level end's screens, one button each, lead to the next level's start screen; once
+  // the last commit is in IndexedDB, a reload starts from the same save.
+  for (let step = 1; !onTop('MainMenu')(s); ++step) {
+    const top = s.screens[0];
+    assert.ok(step <= 4, `the level end does not lead back to the start: ${s.screens}`);
+    await page.waitForTimeout(1000);
+    await shot(page, `07-level-end-${step}-${top}.png`);
+    // Some buttons show only once the screen's count-ups are over: pressed again until it goes.
+    const end = Date.now() + 15000;
+    while (onTop(top)(s)) {
+      assert.ok(Date.now() < end, `the button of ${top} does not lead on`);
+      await tapAt(PHONE.width / 2, PHONE.height * (LEVEL_END_BUTTON_Y[top] ?? BUTTON_Y));
+      await page.waitForTimeout(1000);
+      s = await state(page);
+    }
+  }
   assert.equal(s.store.LevelNumberFake, 2, 'the start screen shows level 2 next');
-  await shot(page, '09-next-level.png');
+  await shot(page, '08-next-level.png');
   await until(page, 'the save written', () => Module.saveSettled() && Module.savesWritten > 0);
   const saved = (await state(page)).store;
   await page.reload();
   s = await waitForState(page, 'the start screen after the reload', onTop('MainMenu'), 20000);
-  await shot(page, '10-after-reload.png');
+  await shot(page, '09-after-reload.png');
   assert.deepEqual(s.store, saved, 'the reload lost some of the save');
   assert.equal(s.store.LevelNumber, 2);
   assert.equal(s.flags.GameHasStarted, false);
@@ -381,7 +393,7 @@ try {
   page.on('response', served);
   await page.reload();
   s = await waitForState(page, 'the start screen offline', onTop('MainMenu'), 20000);
-  await shot(page, '11-offline.png');
+  await shot(page, '10-offline.png');
   page.off('response', served);
   assert.deepEqual(s.store, saved, 'the save is not the same offline');
   assert.ok(offline.length >= 4 && offline.every(Boolean), `not all from the worker: ${offline}`);
@@ -419,7 +431,9 @@ try {
   cdp.on('Page.backForwardCacheNotUsed', (e) => notCached.push(e.notRestoredExplanations));
   await cdp.send('Page.enable');
   await page.goto(server.url + 'manifest.webmanifest');
-  await page.goBack();
+  // A page restored from the cache is not loaded again: no load event to wait for.
+  await page.goBack({ waitUntil: 'commit' });
+  await until(page, 'the page shown again', () => window.restored === true).catch(() => {});
   assert.equal(
     await inPage(page, () => window.restored),
     true,
@@ -427,7 +441,7 @@ try {
   );
   const restored = await state(page);
   await waitForState(page, 'frames after the restore', (x) => x.frame > restored.frame + 10, 5000);
-  await shot(page, '12-back-forward.png');
+  await shot(page, '11-back-forward.png');
 } finally {
   await phone.close();
 }
@@ -469,9 +483,10 @@ try {
   }, 120);
   await page.goto(server.url);
   await waitForState(page, 'the start screen at 120 Hz', onTop('MainMenu'), 20000);
-  await page.waitForTimeout(3000);
+  const start = await inPage(page, () => performance.now());
+  await until(page, 'two seconds of frames', (t) => window.frames.at(-1)[0] > t + 2100, start);
   const frames = await inPage(page, () => window.frames);
-  const [t0, f0, g0] = frames[Math.floor(frames.length / 4)];
+  const [t0, f0, g0] = frames.find(([t]) => t >= start);
   const [t1, f1, g1] = frames.find(([t]) => t >= t0 + 2000);
   const real = (t1 - t0) / 1000;
   assert.ok(Math.abs(g1 - g0 - real) <= 1 / 60, `game time ${g1 - g0} s in ${real} s`);
@@ -486,7 +501,7 @@ try {
   const page = old.context.pages()[0] ?? (await old.context.newPage());
   await page.goto(server.url);
   await page.waitForFunction(() => /WebGL 2/.test(document.getElementById('status').textContent));
-  await shot(page, '13-no-webgl2.png');
+  await shot(page, '12-no-webgl2.png');
   assert.equal(await page.isVisible('#retry'), false);
 } finally {
   await old.close();
@@ -504,7 +519,7 @@ try {
   const aspect = box.width / box.height;
   assert.ok(Math.abs(aspect - 9 / 16) < 0.01, `not portrait 9:16: ${JSON.stringify(box)}`);
   assert.ok(Math.abs(box.x + box.width / 2 - DESKTOP.width / 2) <= 1, 'the game is not centred');
-  await shot(page, '14-desktop.png');
+  await shot(page, '13-desktop.png');
   const x = box.x + box.width / 2;
   const y = box.y + box.height * DRAG_AREA_Y;
   await page.mouse.move(x, y);
@@ -512,11 +527,11 @@ try {
   await page.mouse.move(x + 40, y, { steps: 10 });
   await waitForState(page, 'a mouse drag to start the run', (s) => s.flags.GameHasStarted, 5000);
   await page.mouse.up();
-  await shot(page, '15-desktop-run.png');
+  await shot(page, '14-desktop-run.png');
   // A click lands where it is meant to in a canvas that does not start at the window's corner.
   await page.mouse.click(box.x + box.width * SETTINGS_X, box.y + box.height * SETTINGS_Y);
   await waitForState(page, 'the settings to open', onTop('Settings'), 5000);
-  await shot(page, '16-desktop-settings.png');
+  await shot(page, '15-desktop-settings.png');
 } finally {
   await desktop.close();
   await server.close();

@@ -182,6 +182,43 @@ TEST(ScreenFitTest, TheScreenFollowsTheWindowUntilTheGameSetsARenderSize) {
   EXPECT_EQ(engine::DrawableToScreen(screen, 1000, 960, Vec2(770, 0)), Vec2(540, 960));
 }
 
+TEST(PageCanvasTest, DevicePixelsUntilTheGameLowersItsResolutionThenNoMoreRows) {
+  using engine::CanvasSize;
+  engine::Screen screen;
+  screen.SetScreenSize(1170, 2532);
+  int maxRows = 0;
+  // The render resolution follows the screen: every pixel the device has.
+  CanvasSize size = engine::PageCanvasSize(screen, {1170, 2532}, maxRows);
+  EXPECT_EQ(size.width, 1170);
+  EXPECT_EQ(size.height, 2532);
+  EXPECT_EQ(maxRows, 0);
+
+  // A tall screen: the game renders 1080 x 2337, and the canvas holds just that.
+  screen.SetResolution(1080, 2337, engine::FullScreenMode::FullScreenWindow);
+  size = engine::PageCanvasSize(screen, {1170, 2532}, maxRows);
+  EXPECT_EQ(size.width, 1080);
+  EXPECT_EQ(size.height, 2337);
+  EXPECT_EQ(maxRows, 2337);
+
+  // The page grows (full screen): the render resolution now follows the canvas, and the canvas
+  // keeps to the rows the game chose.
+  screen.SetResolution(1080, 2337, engine::FullScreenMode::FullScreenWindow);
+  size = engine::PageCanvasSize(screen, {1170, 2700}, maxRows);
+  EXPECT_EQ(size.height, 2337);
+  EXPECT_EQ(size.width, 1013);
+  // A page smaller than that keeps its own size.
+  size = engine::PageCanvasSize(screen, {780, 1688}, maxRows);
+  EXPECT_EQ(size.width, 780);
+  EXPECT_EQ(size.height, 1688);
+
+  // A resolution not below the page's is no limit.
+  int none = 0;
+  screen.SetResolution(780, 1688, engine::FullScreenMode::FullScreenWindow);
+  size = engine::PageCanvasSize(screen, {780, 1688}, none);
+  EXPECT_EQ(size.height, 1688);
+  EXPECT_EQ(none, 0);
+}
+
 TEST(FrameStatsTest, MedianMeanAndMaxOfTheWork) {
   engine::FrameStats stats;
   for (double ms : {4.0, 1.0, 3.0, 2.0, 100.0}) stats.Add(ms / 1e3, 1.0 / 60.0);
