@@ -538,5 +538,8 @@ try {
   for (const folder of builds) rmSync(folder, { recursive: true, force: true });
 }
 
+// The content's first download was failed on purpose.
+const failedOnPurpose = errors.indexOf('Failed to load resource: net::ERR_CONNECTION_FAILED');
+if (failedOnPurpose >= 0) errors.splice(failedOnPurpose, 1);
 assert.deepEqual(errors, [], 'the page reported errors');
 console.log(`browser test passed; screenshots in ${artifacts}`);
