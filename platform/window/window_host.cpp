@@ -60,9 +60,10 @@ void WindowHost::Run(std::optional<long> frames, const std::function<void()>& be
     std::function<void()> beforeFrame;
     long done = 0;
     FramePacer pacer;
+    bool paused = false;
   };
   static std::optional<Loop> page;
-  Loop* loop = &page.emplace(Loop{this, frames, beforeFrame, 0, FramePacer{}});
+  Loop* loop = &page.emplace(Loop{this, frames, beforeFrame, 0, FramePacer{}, false});
   const auto frame = [](void* arg) {
     Loop& l = *static_cast<Loop*>(arg);
     World& world = l.host->world_;
@@ -81,7 +82,10 @@ void WindowHost::Run(std::optional<long> frames, const std::function<void()>& be
   };
   const auto visibility = [](int, const EmscriptenVisibilityChangeEvent* event, void* arg) {
     Loop& l = *static_cast<Loop*>(arg);
-    if (event->hidden) {
+    const bool hidden = event->hidden != 0;
+    if (hidden == l.paused) return EM_FALSE;
+    l.paused = hidden;
+    if (l.paused) {
       emscripten_pause_main_loop();
     } else {
       l.pacer.Restart();

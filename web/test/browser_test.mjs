@@ -180,7 +180,17 @@ const port = Number(new URL(server.url).port);
 const errors = [];
 const watch = (page) => {
   page.on('pageerror', (e) => errors.push(e.message));
-  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  // A failed request is told below with its address, not by the console's line about it.
+  page.on(
+    'console',
+    (m) => m.type() === 'error' && !/status of 404/.test(m.text()) && errors.push(m.text()),
+  );
+  // The manifest shown as a page (on the way to the back-forward cache) has no icon link, so
+  // the browser may ask for /favicon.ico, which the page does not have.
+  const expected = (r) => r.status() === 404 && new URL(r.url()).pathname === '/favicon.ico';
+  page.on('response', (r) => {
+    if (r.status() >= 400 && !expected(r)) errors.push(`${r.status()} ${r.url()}`);
+  });
 };
 const PHONE_CONTEXT = {
   viewport: PHONE,
