@@ -103,7 +103,6 @@ class ContentLibrary {
     std::string file;
     std::vector<ObjectDesc> objects;
   };
-  class ScenePieces;
   friend class DescReader;
   friend class CheckContext;
   friend class InstanceContext;

@@ -34,23 +34,10 @@ namespace engine {
 class Prefs;
 class Analytics;
 
-// A scene built a piece at a time: an asynchronous load builds a few pieces at the end of
-// each frame, so that no frame builds a whole level.
-class SceneBuilder {
- public:
-  virtual ~SceneBuilder() = default;
-  // Builds the next piece; true once every piece is built.
-  virtual bool Step(World& world) = 0;
-  // Once every piece is built, before any creation step: ties the pieces together.
-  virtual void Finish(World& world) = 0;
-};
-
-// One entry of the build list: a scene's name and how to build its objects, at once or, when
-// it can, in pieces.
+// One entry of the build list: a scene's name and how to build its objects.
 struct SceneEntry {
   std::string name;
   std::function<void(World&)> build;
-  std::function<std::unique_ptr<SceneBuilder>()> pieces = {};
 };
 
 // Reports when an asynchronous scene load has replaced the loaded scenes.
@@ -117,19 +104,18 @@ class World {
   Object* Find(std::string_view name) const;
   // A "/"-separated path of names from a root, or a bare name as Find takes it.
   Object* FindByPath(std::string_view path) const;
-  // Every object whose component of type T is present, in creation order; inactive ones too
-  // if asked, but never those of a scene still being built in pieces.
+  // Every object whose component of type T is present, in creation order.
   template <class T>
   void FindComponents(std::vector<T*>& out, bool includeInactive = false) const {
     for (const auto& o : objects_)
-      if (includeInactive ? !o->transform().Root().object().piece_ : o->ActiveInHierarchy())
+      if (includeInactive || o->ActiveInHierarchy())
         for (const auto& c : o->Components())
           if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
   template <class T>
   T* FindComponent(bool includeInactive = false) const {
     for (const auto& o : objects_)
-      if (includeInactive ? !o->transform().Root().object().piece_ : o->ActiveInHierarchy())
+      if (includeInactive || o->ActiveInHierarchy())
         if (T* t = o->GetComponent<T>()) return t;
     return nullptr;
   }
@@ -139,13 +125,8 @@ class World {
   // ---- scenes ----
   void SetBuildList(std::vector<SceneEntry> scenes) { buildList_ = std::move(scenes); }
   const std::vector<SceneEntry>& BuildList() const { return buildList_; }
-  // Replaces every loaded scene (but objects that survive loads) at the end of this frame; a
-  // scene that can be built in pieces is built over the ends of the next frames instead, out
-  // of sight and without creation steps, then replaces the loaded scenes in one end of frame.
-  // Done once the new scene's objects exist and have had their creation steps.
+  // Replaces every loaded scene (but objects that survive loads) at the end of this frame.
   std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
-  // Objects an end of frame builds of a scene loaded in pieces, at least one piece.
-  static constexpr size_t kPieceObjects = 48;
   // Replaces the loaded scenes at once (the host opens the start-up scene this way).
   void LoadSceneNow(int buildIndex);
   // Build index of the scene loaded last, or -1.
@@ -247,10 +228,6 @@ class World {
   void ResumeRoutines();
   void ResumeOne(RoutineEntry& entry);
   void ActivatePendingScenes();
-  // Builds pieces of the first pending load's scene; true once it has replaced the loaded
-  // scenes.
-  bool BuildPieces(SceneLoad& load);
-  void TeardownLoaded();
   void DestroyPending();
   void Teardown(Object& o);
   void EraseGone();
@@ -262,12 +239,6 @@ class World {
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<SceneEntry> buildList_;
   std::vector<std::shared_ptr<SceneLoad>> pendingLoads_;
-  // The scene being built in pieces for the first pending load: its builder, the roots made so
-  // far (out of sight until it is done) and their components in the order they were added.
-  std::unique_ptr<SceneBuilder> pieces_;
-  std::vector<Ref<Object>> piecesRoots_;
-  std::vector<Component*> piecesCreate_;
-  bool buildingPieces_ = false;
   std::vector<Ref<Object>> pendingDestroy_;
   std::vector<Component*> pendingCreate_;
   std::vector<Component*> starts_, startsRunning_;
