@@ -232,7 +232,7 @@ long StoreWriteTries() {
   return state.tries;
 }
 
-bool InjectStoreFaultFrom(const char* spec) {
+bool InjectStoreFaultFrom(const char* text) {
   // "KIND AFTER COUNT"
   static const struct {
     const char* name;
@@ -243,7 +243,7 @@ bool InjectStoreFaultFrom(const char* spec) {
                 {"readonly", StoreFault::ReadOnly}};
   char kind[16] = {};
   long after = 0, count = 0;
-  if (std::sscanf(spec, "%15s %ld %ld", kind, &after, &count) != 3) return false;
+  if (std::sscanf(text, "%15s %ld %ld", kind, &after, &count) != 3) return false;
   for (const auto& k : kKinds) {
     if (std::strcmp(k.name, kind) != 0) continue;
     InjectStoreFault(k.fault);

@@ -20,6 +20,6 @@ void InjectStoreFault(StoreFault fault);
 // Write tries begun in this process so far, failed or not.
 long StoreWriteTries();
 // The same from a text "KIND FROM TO" (busy, full, ioerr or readonly); false when it is not one.
-bool InjectStoreFaultFrom(const char* spec);
+bool InjectStoreFaultFrom(const char* text);
 
 }  // namespace testing_support

@@ -7,9 +7,9 @@
 namespace {
 
 [[gnu::constructor]] void InjectFromEnvironment() {
-  const char* spec = std::getenv("RUNNER_STORE_FAULT");
-  if (spec && !testing_support::InjectStoreFaultFrom(spec))
-    std::fprintf(stderr, "store fault: cannot read RUNNER_STORE_FAULT '%s'\n", spec);
+  const char* text = std::getenv("RUNNER_STORE_FAULT");
+  if (text && !testing_support::InjectStoreFaultFrom(text))
+    std::fprintf(stderr, "store fault: cannot read RUNNER_STORE_FAULT '%s'\n", text);
 }
 
 }  // namespace
