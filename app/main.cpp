@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -108,7 +109,7 @@ int CheckContent(engine::ContentLibrary& library) {
 
 // The window to play in, or the offscreen one a headless screenshot is drawn in; nullptr when
 // nothing is drawn. Throws WindowError when it cannot be opened.
-std::unique_ptr<engine::Video> OpenWindow(const app::Options& options,
+std::unique_ptr<engine::Video> MakeWindow(const app::Options& options,
                                           const engine::HostOptions& hostOptions) {
   if (options.headless && options.screenshot.empty()) return nullptr;
   engine::WindowOptions windowOptions;
@@ -143,137 +144,198 @@ std::optional<app::Script> LoadScript(const std::string& file) {
   return script;
 }
 
-int Run(const app::Options& options) {
-  engine::RegisterEngineTypes(engine::Registry::Global());
-  game::RegisterGameTypes(engine::Registry::Global());
-  // On the heap: in a browser the frames run after this function has given its stack back.
-  auto library = std::make_unique<engine::ContentLibrary>(
-      options.contentDir.empty() ? ProgramDir() / "content"
-                                 : std::filesystem::path(options.contentDir));
-  if (options.checkContent) return CheckContent(*library);
+// One run of the program, step by step; each step that can end the run early returns the exit
+// code to end it with. On the heap: in a browser the frames run after Run has given its stack
+// back.
+class Program {
+ public:
+  using Stop = std::optional<int>;
+
+  explicit Program(app::Options options)
+      : options_(std::move(options)),
+        library_(options_.contentDir.empty() ? ProgramDir() / "content"
+                                             : std::filesystem::path(options_.contentDir)) {}
+
+  engine::ContentLibrary& Library() { return library_; }
+
 #ifdef RUNNER_EDITOR
-  if (!options.edit.empty()) return app::RunEditor(options, *library, ProgramDir());
-  if (options.generateLevels > 0)
+  // The level editor or the level generator, in place of play.
+  Stop RunTool() {
+    if (!options_.edit.empty()) return app::RunEditor(options_, library_, ProgramDir());
+    if (options_.generateLevels <= 0) return std::nullopt;
     return app::GenerateLevels(
-        library->Root(),
-        {.count = options.generateLevels,
-         .seed = options.seed,
-         .outDir = options.levelsOut.empty() ? library->Root() / "scenes/generated"
-                                             : std::filesystem::path(options.levelsOut)});
+        library_.Root(),
+        {.count = options_.generateLevels,
+         .seed = options_.seed,
+         .outDir = options_.levelsOut.empty() ? library_.Root() / "scenes/generated"
+                                              : std::filesystem::path(options_.levelsOut)});
+  }
 #endif
 
-  std::vector<engine::SceneEntry> buildList = library->LoadBuildList();
-  if (!library->Faults().empty() || buildList.empty()) {
-    PrintFaults(*library, std::cerr);
-    if (buildList.empty()) std::cerr << "runner: no scenes in " << library->Root().string() << "\n";
+  Stop LoadBuildList() {
+    buildList_ = library_.LoadBuildList();
+    if (library_.Faults().empty() && !buildList_.empty()) return std::nullopt;
+    PrintFaults(library_, std::cerr);
+    if (buildList_.empty())
+      std::cerr << "runner: no scenes in " << library_.Root().string() << "\n";
     return 2;
   }
 
-  std::optional<app::Script> script;
-  if (!options.script.empty() && !(script = LoadScript(options.script))) return 2;
+  Stop ReadScript() {
+    if (options_.script.empty()) return std::nullopt;
+    script_ = LoadScript(options_.script);
+    return script_ ? Stop() : Stop(2);
+  }
 
-  engine::HostOptions hostOptions;
-  hostOptions.saveDir =
-      options.saveDir.empty() ? DefaultSaveDir() : std::filesystem::path(options.saveDir);
-  hostOptions.seed = options.seed;
-  hostOptions.analyticsFile = true;
-  hostOptions.printCommits = options.printCommits;
-  const StderrLog stderrLog;
-  // The host outlives the window, which draws it until it goes.
-  std::unique_ptr<engine::Host> host;
-  std::unique_ptr<engine::Video> window;
-  try {
-    window = OpenWindow(options, hostOptions);
-  } catch (const engine::WindowError& e) {
-    std::cerr << "runner: cannot open a window (" << e.what()
-              << "); set DISPLAY or WAYLAND_DISPLAY, or run with --headless\n";
-    return 1;
-  }
-  if (window && !options.headless) {
-    hostOptions.screenWidth = window->DrawableWidth();
-    hostOptions.screenHeight = window->DrawableHeight();
-  }
-  try {
-    host = std::make_unique<engine::Host>(hostOptions);
-  } catch (const engine::PrefsError& e) {
-    std::cerr << "runner: " << e.what() << "\n";
-    return 2;
-  }
-  host->world().Service<engine::Resources>().Library(library.get());
-#ifdef __EMSCRIPTEN__
-  browserHost = host.get();
-#endif
-  // Headless runs record sounds without asking the system for a sound card.
-  host->world().Service<engine::AudioDevice>().Open(
-      options.headless ? engine::AudioOutput::Null : engine::AudioOutput::Default);
-  if (window) {
+  Stop OpenWindow() {
+    hostOptions_.saveDir =
+        options_.saveDir.empty() ? DefaultSaveDir() : std::filesystem::path(options_.saveDir);
+    hostOptions_.seed = options_.seed;
+    hostOptions_.analyticsFile = true;
+    hostOptions_.printCommits = options_.printCommits;
     try {
-      window->Start(host->world(),
-                    engine::WindowHostOptions{options.screenshot, options.atFrame,
-                                              !options.headless, options.frameStats});
+      window_ = MakeWindow(options_, hostOptions_);
+    } catch (const engine::WindowError& e) {
+      std::cerr << "runner: cannot open a window (" << e.what()
+                << "); set DISPLAY or WAYLAND_DISPLAY, or run with --headless\n";
+      return 1;
+    }
+    if (window_ && !options_.headless) {
+      hostOptions_.screenWidth = window_->DrawableWidth();
+      hostOptions_.screenHeight = window_->DrawableHeight();
+    }
+    return std::nullopt;
+  }
+
+  Stop MakeHost() {
+    try {
+      host_ = std::make_unique<engine::Host>(hostOptions_);
+    } catch (const engine::PrefsError& e) {
+      std::cerr << "runner: " << e.what() << "\n";
+      return 2;
+    }
+    host_->world().Service<engine::Resources>().Library(&library_);
+#ifdef __EMSCRIPTEN__
+    browserHost = host_.get();
+#endif
+    // Headless runs record sounds without asking the system for a sound card.
+    host_->world().Service<engine::AudioDevice>().Open(
+        options_.headless ? engine::AudioOutput::Null : engine::AudioOutput::Default);
+    return std::nullopt;
+  }
+
+  Stop StartDrawing() {
+    if (!window_) return std::nullopt;
+    try {
+      window_->Start(host_->world(),
+                     engine::WindowHostOptions{options_.screenshot, options_.atFrame,
+                                               !options_.headless, options_.frameStats});
     } catch (const std::runtime_error& e) {
       std::cerr << "runner: cannot draw: " << e.what() << "\n";
       return 1;
     }
+    return std::nullopt;
   }
-  host->Start(std::move(buildList));
 
-  if (script) {
-    app::ScriptRunner runner(*host, options.script,
-                             [&](const std::string& file) { return WriteState(*host, file); });
-    if (std::string fault = runner.Run(*script); !fault.empty()) {
+  void StartGame() {
+    host_->Start(std::move(buildList_));
+  }
+
+  Stop RunScript() {
+    if (!script_) return std::nullopt;
+    app::ScriptRunner runner(*host_, options_.script,
+                             [this](const std::string& file) { return WriteState(*host_, file); });
+    if (std::string fault = runner.Run(*script_); !fault.empty()) {
       std::cerr << fault << "\n";
       return 2;
     }
+    return std::nullopt;
   }
-  // --frames and --seconds count from the start, script included; a screenshot alone ends the
-  // run at its frame; otherwise a script ends it, or the game quitting does.
-  const long elapsed = host->world().time().FrameCount();
-  std::optional<long> frames;
-  if (options.frames)
-    frames = *options.frames - elapsed;
-  else if (options.seconds)
-    frames = host->FramesFor(*options.seconds) - elapsed;
-  else if (!options.screenshot.empty())
-    frames = options.atFrame - elapsed;
-  else if (script)
-    frames = 0;
-  std::unique_ptr<app::AutoplayBot> bot;
-  if (options.autoplay) bot = std::make_unique<app::AutoplayBot>(*host);
-  const auto input = [bot = bot.get()] {
-    if (bot) bot->Step();
-  };
-  if (!options.headless) {
-    window->Run(frames, input);
-  } else {
-    for (long i = 0; (!frames || i < *frames) && !host->world().application().QuitRequested();
+
+  void Play() {
+    const std::optional<long> frames = FramesLeft();
+    if (options_.autoplay) bot_ = std::make_unique<app::AutoplayBot>(*host_);
+    const auto input = [bot = bot_.get()] {
+      if (bot) bot->Step();
+    };
+    if (!options_.headless) {
+      window_->Run(frames, input);
+      return;
+    }
+    for (long i = 0; (!frames || i < *frames) && !host_->world().application().QuitRequested();
          ++i) {
       input();
-      host->Frame();
+      host_->Frame();
     }
   }
 
-  if (options.frameStats) std::cout << window->StatsSummary() << "\n";
-  if (!options.screenshot.empty() && !window->ScreenshotWritten()) {
-    std::cerr << "runner: no screenshot written to " << options.screenshot
-              << " (the run ended before frame " << options.atFrame
-              << ", or the file cannot be written)\n";
-    return 1;
+  // What the run leaves behind: the frame statistics, the screenshot, the state.
+  int Finish() {
+    if (options_.frameStats) std::cout << window_->StatsSummary() << "\n";
+    if (!options_.screenshot.empty() && !window_->ScreenshotWritten()) {
+      std::cerr << "runner: no screenshot written to " << options_.screenshot
+                << " (the run ended before frame " << options_.atFrame
+                << ", or the file cannot be written)\n";
+      return 1;
+    }
+    if (!options_.dumpState.empty() && !WriteState(*host_, options_.dumpState)) {
+      std::cerr << "runner: cannot write " << options_.dumpState << "\n";
+      return 1;
+    }
+    window_.reset();
+    if (const std::vector<std::string> lost = host_->Finish(); !lost.empty()) {
+      std::cerr << "runner: could not save '"
+                << engine::Printable(host_->prefs().FilePath().string()) << "' ("
+                << engine::Printable(host_->prefs().Failure()) << "); lost the changes to:";
+      for (size_t i = 0; i < lost.size(); ++i)
+        std::cerr << (i ? ", " : " ") << engine::Printable(lost[i]);
+      std::cerr << "\n";
+      return 3;
+    }
+    return 0;
   }
-  if (!options.dumpState.empty() && !WriteState(*host, options.dumpState)) {
-    std::cerr << "runner: cannot write " << options.dumpState << "\n";
-    return 1;
+
+ private:
+  // --frames and --seconds count from the start, script included; a screenshot alone ends the
+  // run at its frame; otherwise a script ends it, or the game quitting does.
+  std::optional<long> FramesLeft() const {
+    const long elapsed = host_->world().time().FrameCount();
+    if (options_.frames) return *options_.frames - elapsed;
+    if (options_.seconds) return host_->FramesFor(*options_.seconds) - elapsed;
+    if (!options_.screenshot.empty()) return options_.atFrame - elapsed;
+    if (script_) return 0;
+    return std::nullopt;
   }
-  window.reset();
-  if (const std::vector<std::string> lost = host->Finish(); !lost.empty()) {
-    std::cerr << "runner: could not save '" << engine::Printable(host->prefs().FilePath().string())
-              << "' (" << engine::Printable(host->prefs().Failure()) << "); lost the changes to:";
-    for (size_t i = 0; i < lost.size(); ++i)
-      std::cerr << (i ? ", " : " ") << engine::Printable(lost[i]);
-    std::cerr << "\n";
-    return 3;
-  }
-  return 0;
+
+  const app::Options options_;
+  engine::ContentLibrary library_;
+  std::vector<engine::SceneEntry> buildList_;
+  std::optional<app::Script> script_;
+  engine::HostOptions hostOptions_;
+  // The host outlives the window, which draws it until it goes.
+  std::unique_ptr<engine::Host> host_;
+  std::unique_ptr<engine::Video> window_;
+  std::unique_ptr<app::AutoplayBot> bot_;
+};
+
+int Run(const app::Options& options) {
+  engine::RegisterEngineTypes(engine::Registry::Global());
+  game::RegisterGameTypes(engine::Registry::Global());
+  auto program = std::make_unique<Program>(options);
+  if (options.checkContent) return CheckContent(program->Library());
+#ifdef RUNNER_EDITOR
+  if (Program::Stop stop = program->RunTool()) return *stop;
+#endif
+  if (Program::Stop stop = program->LoadBuildList()) return *stop;
+  if (Program::Stop stop = program->ReadScript()) return *stop;
+  const StderrLog stderrLog;
+  if (Program::Stop stop = program->OpenWindow()) return *stop;
+  if (Program::Stop stop = program->MakeHost()) return *stop;
+  if (Program::Stop stop = program->StartDrawing()) return *stop;
+  program->StartGame();
+  if (Program::Stop stop = program->RunScript()) return *stop;
+  program->Play();
+  return program->Finish();
 }
 
 }  // namespace

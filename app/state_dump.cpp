@@ -32,9 +32,9 @@ nlohmann::ordered_json StateDump(engine::Host& host) {
   for (const auto& [key, value] : host.prefs().Values()) store[key] = value;
   state["store"] = store;
 
-  state["flags"] = {{"GameHasStarted", game::GameManager::GameHasStarted},
-                    {"GameHasFailed", game::GameManager::GameHasFailed},
-                    {"GameHasFinished", game::GameManager::GameHasFinished}};
+  state["flags"] = {{"GameHasStarted", game::GameManager::GameHasStarted.Get()},
+                    {"GameHasFailed", game::GameManager::GameHasFailed.Get()},
+                    {"GameHasFinished", game::GameManager::GameHasFinished.Get()}};
 
   if (const game::PlayerController* runner = game::PlayerController::Instance()) {
     static constexpr const char* kPhases[] = {"Idle", "Walk", "Win", "Lose"};

@@ -1,6 +1,7 @@
 // The shipped game headless, one part at a time:
 //
 //   GameEventRaise     a raise of a game event with ten subscribers
+//   GameEventRaiseOwned  the same with subscribers that own their handlers, as components do
 //   StoreWriteCommit   a store write and the frame-end commit that writes it to the file
 //   MainMenuFrame      one frame with the main menu up: what the next one adds to
 //   ScreenPushPop      the settings screen pushed and popped through the screen manager, and the
@@ -38,17 +39,30 @@ struct Listener {
   int calls = 0;
   void Heard() { ++calls; }
 };
+// The same, owning its handlers as components do.
+struct OwningListener : engine::Subscriber {
+  int calls = 0;
+  void Heard() { ++calls; }
+};
 
-void GameEventRaise(benchmark::State& state) {
+template <class L>
+void RaiseToTen(benchmark::State& state) {
   game::GameEvent event;
-  std::array<Listener, 10> listeners;
-  for (Listener& l : listeners) event.Subscribe<&Listener::Heard>(&l);
+  std::array<L, 10> listeners;
+  for (L& l : listeners) event.template Subscribe<&L::Heard>(&l);
   for (auto _ : state) event.Raise();
   benchmark::DoNotOptimize(listeners[9].calls);
   if (listeners[0].calls != static_cast<int>(state.iterations()))
     state.SkipWithError("a subscriber missed a raise");
 }
+void GameEventRaise(benchmark::State& state) {
+  RaiseToTen<Listener>(state);
+}
 BENCHMARK(GameEventRaise);
+void GameEventRaiseOwned(benchmark::State& state) {
+  RaiseToTen<OwningListener>(state);
+}
+BENCHMARK(GameEventRaiseOwned);
 
 void StoreWriteCommit(benchmark::State& state) {
   const std::filesystem::path save =

@@ -1,6 +1,6 @@
-// Clears every static of the game (events, stored instances, flags), so a new game can start in
-// the same process once the last one's world is gone: tests between cases, the level editor
-// between its plays.
+// Every static of the game is an engine::WorldStatic, which a new world puts back as declared by
+// itself. This does the same at once, for a caller that wants it between two worlds without
+// making one (the level editor's module, which reaches the game only through what it is handed).
 #pragma once
 
 namespace game {

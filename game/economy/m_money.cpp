@@ -53,11 +53,4 @@ void M_Money::RefreshInvoke() {
   if (!TotalMoneyChanged.Empty()) TotalMoneyChanged.Raise(TotalMoney());
 }
 
-void M_Money::ResetStatics() {
-  Manager::ResetStatics();
-  TotalMoneyChanged.Clear();
-  OnNoMoney.Clear();
-  OnMoneyDecrease.Clear();
-}
-
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "game/flow/manager.h"
 #include "platform/core/event.h"
 #include "platform/core/transform.h"
+#include "platform/core/world_static.h"
 
 namespace game {
 
@@ -13,10 +14,10 @@ class M_Money : public Manager<M_Money> {
  public:
   static constexpr std::string_view kObjectName = "M_Money";
 
-  static inline engine::Event<int> TotalMoneyChanged;
+  static inline engine::WorldStatic<engine::Event<int>> TotalMoneyChanged;
   // The pressed upgrade button's transform, so only that button shakes.
-  static inline engine::Event<engine::Transform*> OnNoMoney;
-  static inline engine::Event<> OnMoneyDecrease;
+  static inline engine::WorldStatic<engine::Event<engine::Transform*>> OnNoMoney;
+  static inline engine::WorldStatic<engine::Event<>> OnMoneyDecrease;
 
   int MoneyCollectedInTheGame = 0;
 
@@ -37,8 +38,6 @@ class M_Money : public Manager<M_Money> {
   void GameRetry() {}
   void GameContinue() {}
   void GameNextLevel() {}
-
-  static void ResetStatics();
 
  protected:
   void OnCreate() override;

@@ -112,9 +112,4 @@ void M_Upgrade::UpgradeRewardedCallBack(bool _watched) {
   OnUpgradeSuccessful.Raise(type);
 }
 
-void M_Upgrade::ResetStatics() {
-  Manager::ResetStatics();
-  OnUpgradeSuccessful.Clear();
-}
-
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/flow/manager.h"
 #include "platform/content/registry.h"
 #include "platform/core/event.h"
+#include "platform/core/world_static.h"
 
 namespace game {
 
@@ -38,7 +39,7 @@ class M_Upgrade : public Manager<M_Upgrade> {
  public:
   static constexpr std::string_view kObjectName = "M_Upgrade";
 
-  static inline engine::Event<UpgradeType> OnUpgradeSuccessful;
+  static inline engine::WorldStatic<engine::Event<UpgradeType>> OnUpgradeSuccessful;
 
   std::vector<int> MoneyList_Speed;
   std::vector<int> MoneyList_Power;
@@ -59,8 +60,6 @@ class M_Upgrade : public Manager<M_Upgrade> {
   void LevelIncrease(UpgradeType type);
   void OnClickUpgradeButton(Button_UpgradeSystem& buttonUpgradeSystem);
   void UpgradeRewardedCallBack(bool _watched);
-
-  static void ResetStatics();
 
  protected:
   void OnCreate() override { StoreInstance(); }

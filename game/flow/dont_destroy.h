@@ -3,19 +3,17 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/world_static.h"
 
 namespace game {
 
 class DontDestroy : public engine::Component {
- public:
-  static void ResetStatics() { created = false; }
-
  protected:
   void OnCreate() override;
 
  private:
-  // Set once the first root has been kept; never reset by the game.
-  static inline bool created = false;
+  // Set once the first root has been kept; never reset by the game, fresh in a new world.
+  static inline engine::WorldStatic<bool> created{false};
 };
 
 }  // namespace game

@@ -15,6 +15,12 @@ void GameManager::OnCreate() {
   GameHasStarted = false;
   GameHasFailed = false;
   GameHasFinished = false;
+}
+
+// Subscribed while live rather than from creation: one switched off and on again hears the
+// events again, and one that is never live holds no handler. Its enabling follows its creation
+// at once, so the handlers stand where a subscription at creation would put them.
+void GameManager::OnEnable() {
   M_Observer::OnGameComplete.Subscribe<&GameManager::OnGameComplete>(this);
   M_Observer::OnGameFail.Subscribe<&GameManager::OnGameFailed>(this);
   M_Observer::OnGameStart.Subscribe<&GameManager::OnGameStart>(this);
@@ -40,11 +46,6 @@ void GameManager::OnGameFailed() {
 void GameManager::OnGameComplete() {
   world().analytics()->GameFinished(true, 1);
   GameHasFinished = true;
-}
-
-void GameManager::ResetStatics() {
-  GameHasStarted = GameHasFailed = GameHasFinished = false;
-  _instance = nullptr;
 }
 
 }  // namespace game

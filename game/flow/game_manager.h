@@ -4,14 +4,15 @@
 #pragma once
 
 #include "game/flow/manager.h"
+#include "platform/core/world_static.h"
 
 namespace game {
 
 class GameManager : public engine::Component {
  public:
-  static inline bool GameHasStarted = false;
-  static inline bool GameHasFailed = false;
-  static inline bool GameHasFinished = false;
+  static inline engine::WorldStatic<bool> GameHasStarted{false};
+  static inline engine::WorldStatic<bool> GameHasFailed{false};
+  static inline engine::WorldStatic<bool> GameHasFinished{false};
 
   static GameManager* Instance() { return _instance.Get(); }
 
@@ -19,14 +20,13 @@ class GameManager : public engine::Component {
   void OnGameFailed();
   void OnGameComplete();
 
-  static void ResetStatics();
-
  protected:
   void OnCreate() override;
+  void OnEnable() override;
   void OnDisable() override;
 
  private:
-  static inline engine::Ref<GameManager> _instance;
+  static inline engine::WorldStatic<engine::Ref<GameManager>> _instance;
 };
 
 }  // namespace game

@@ -90,10 +90,4 @@ void M_Level::RefreshLevelNumber() {
     FakeLevelNumberChanged.Raise(LevelNumberFake(), LevelLabel(LevelNumberFake()));
 }
 
-void M_Level::ResetStatics() {
-  Manager::ResetStatics();
-  LevelNumberChanged.Clear();
-  FakeLevelNumberChanged.Clear();
-}
-
 }  // namespace game

@@ -7,6 +7,7 @@
 
 #include "game/flow/manager.h"
 #include "platform/core/event.h"
+#include "platform/core/world_static.h"
 
 namespace game {
 
@@ -15,8 +16,8 @@ class M_Level : public Manager<M_Level> {
   static constexpr std::string_view kObjectName = "M_Level";
 
   using LevelNotification = engine::Event<int, const std::string&>;
-  static inline LevelNotification LevelNumberChanged;
-  static inline LevelNotification FakeLevelNumberChanged;
+  static inline engine::WorldStatic<LevelNotification> LevelNumberChanged;
+  static inline engine::WorldStatic<LevelNotification> FakeLevelNumberChanged;
 
   // Read from and written to the store on every access; never cached.
   static int LevelNumber();
@@ -38,8 +39,6 @@ class M_Level : public Manager<M_Level> {
   void SetLevelNumber(int _levelNumber);
   void SetFakeLevelNumber(int _fakeLevelNumber);
   static void RefreshLevelNumber();
-
-  static void ResetStatics();
 
  protected:
   void OnCreate() override;

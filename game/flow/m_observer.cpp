@@ -22,9 +22,4 @@ void M_Observer::OnDestroy() {
   OwnHandlers::Unsubscribe(this);
 }
 
-void M_Observer::ResetStatics() {
-  Manager::ResetStatics();
-  for (GameEvent* e : Events()) e->Clear();
-}
-
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include "game/flow/manager.h"
 #include "platform/core/event.h"
+#include "platform/core/world_static.h"
 
 namespace game {
 
@@ -15,14 +16,14 @@ class M_Observer : public Manager<M_Observer> {
  public:
   static constexpr std::string_view kObjectName = "M_Game";
 
-  static inline GameEvent OnGameCreate;
-  static inline GameEvent OnGameReady;
-  static inline GameEvent OnGameStart;
-  static inline GameEvent OnGameFail;
-  static inline GameEvent OnGameComplete;
-  static inline GameEvent OnGameRetry;
-  static inline GameEvent OnGameContinue;
-  static inline GameEvent OnGameNextLevel;
+  static inline engine::WorldStatic<GameEvent> OnGameCreate;
+  static inline engine::WorldStatic<GameEvent> OnGameReady;
+  static inline engine::WorldStatic<GameEvent> OnGameStart;
+  static inline engine::WorldStatic<GameEvent> OnGameFail;
+  static inline engine::WorldStatic<GameEvent> OnGameComplete;
+  static inline engine::WorldStatic<GameEvent> OnGameRetry;
+  static inline engine::WorldStatic<GameEvent> OnGameContinue;
+  static inline engine::WorldStatic<GameEvent> OnGameNextLevel;
 
   // Its own subscriptions, one per event: while an M_Observer lives no event list is empty.
   void GameCreate() {}
@@ -39,8 +40,6 @@ class M_Observer : public Manager<M_Observer> {
     return {&OnGameCreate,   &OnGameReady, &OnGameStart,    &OnGameFail,
             &OnGameComplete, &OnGameRetry, &OnGameContinue, &OnGameNextLevel};
   }
-
-  static void ResetStatics();
 
  protected:
   void OnCreate() override;

@@ -14,13 +14,14 @@
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
 #include "platform/core/world.h"
+#include "platform/core/world_static.h"
 
 namespace game {
 
 template <class T>
 class Manager : public engine::Component {
  public:
-  static inline engine::Ref<T> II;
+  static inline engine::WorldStatic<engine::Ref<T>> II;
 
   static T* I() {
     if (T* stored = II.Get()) return stored;
@@ -31,8 +32,6 @@ class Manager : public engine::Component {
     II = object->GetComponent<T>();
     return II.Get();
   }
-
-  static void ResetStatics() { II = nullptr; }
 
  protected:
   void StoreInstance() { II = static_cast<T*>(this); }

@@ -5,6 +5,7 @@
 
 #include "platform/camera/camera.h"
 #include "platform/content/registry.h"
+#include "platform/core/world_static.h"
 
 namespace game {
 
@@ -17,7 +18,6 @@ class CameraFollow : public engine::Component {
   engine::Vec3 _targetOffset{0.0f};
 
   static CameraFollow* Instance() { return _instance.Get(); }
-  static void ResetStatics() { _instance = nullptr; }
   static void Describe(engine::TypeDescriptor<CameraFollow>& d);
 
   static float Remap(float x, float A, float B, float C, float D) {
@@ -31,7 +31,7 @@ class CameraFollow : public engine::Component {
   void OnLateUpdate() override;
 
  private:
-  static inline engine::Ref<CameraFollow> _instance;
+  static inline engine::WorldStatic<engine::Ref<CameraFollow>> _instance;
 };
 
 // Eases its object's local x towards half of another object's local x.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/content/registry.h"
+#include "platform/core/world_static.h"
 #include "platform/physics/collider.h"
 
 namespace game {
@@ -22,7 +23,6 @@ class Hazard : public engine::Component {
   static void Describe(engine::TypeDescriptor<Hazard>& d);
   // The hazard that failed the run now, if any.
   static Hazard* FailedBy() { return _failedBy.Get(); }
-  static void ResetStatics() { _failedBy = nullptr; }
 
  protected:
   void OnEnable() override;
@@ -35,7 +35,7 @@ class Hazard : public engine::Component {
   void GameRetry();
   void GameContinue();
 
-  static inline engine::Ref<Hazard> _failedBy;
+  static inline engine::WorldStatic<engine::Ref<Hazard>> _failedBy;
 };
 
 }  // namespace game

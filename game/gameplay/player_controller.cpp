@@ -59,7 +59,9 @@ void PlayerController::OnCreate() {
   KeepFirstInstance(_instance, *this);
 }
 
-void PlayerController::OnFirstFrame() {
+void PlayerController::SubscribeEvents() {
+  if (subscribed_) return;
+  subscribed_ = true;
   auto& touch = world().Service<engine::Touch>();
   touch.OnFingerUpdate.Subscribe<&PlayerController::OnFingerUpdate>(this);
   touch.OnFingerDown.Subscribe<&PlayerController::OnFingerDown>(this);
@@ -67,7 +69,16 @@ void PlayerController::OnFirstFrame() {
   M_Observer::OnGameStart.Subscribe<&PlayerController::OnGameStart>(this);
   M_Observer::OnGameFail.Subscribe<&PlayerController::OnGameFailed>(this);
   M_Observer::OnGameComplete.Subscribe<&PlayerController::OnGameCompleted>(this);
-  subscribed_ = true;
+}
+
+// Switched off and on again after its first frame, it takes its events back.
+void PlayerController::OnEnable() {
+  if (hadFirstFrame_) SubscribeEvents();
+}
+
+void PlayerController::OnFirstFrame() {
+  hadFirstFrame_ = true;
+  SubscribeEvents();
 
   _playerLastPosition = transform().Position();
   if (PlayerRigidbody) MovementTargetVectorToFollow = PlayerRigidbody->Position();

@@ -10,6 +10,7 @@
 
 #include "game/gameplay/player_character.h"
 #include "platform/content/registry.h"
+#include "platform/core/world_static.h"
 #include "platform/input/touch.h"
 #include "platform/math/color.h"
 #include "platform/physics/collider.h"
@@ -59,7 +60,6 @@ class PlayerController : public engine::Component {
   game::PlayerAnimatorState PlayerAnimatorState = PlayerAnimatorState::Idle;
 
   static PlayerController* Instance() { return _instance.Get(); }
-  static void ResetStatics() { _instance = nullptr; }
   static void Describe(engine::TypeDescriptor<PlayerController>& d);
 
   void OnFingerDown(const engine::Finger& finger);
@@ -78,6 +78,7 @@ class PlayerController : public engine::Component {
 
  protected:
   void OnCreate() override;
+  void OnEnable() override;
   void OnFirstFrame() override;
   void OnUpdate() override;
   void OnDisable() override;
@@ -85,6 +86,7 @@ class PlayerController : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
+  void SubscribeEvents();
   PlayerCharacter* CurrentCharacter() const;
   float Clamp(float x) const;
   void Evolve();
@@ -94,9 +96,10 @@ class PlayerController : public engine::Component {
   void PrepareFeedback();
   engine::Object& TakeFeedback(engine::Transform& parent);
 
-  static inline engine::Ref<PlayerController> _instance;
+  static inline engine::WorldStatic<engine::Ref<PlayerController>> _instance;
   int _currentCharacterTypeCode = 0;
   engine::Vec3 _playerLastPosition{0.0f};
+  bool hadFirstFrame_ = false;
   bool subscribed_ = false;
   std::vector<engine::Ref<engine::Object>> spareFeedback_;
 };

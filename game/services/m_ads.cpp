@@ -26,7 +26,8 @@ void M_Ads::ShowRewardedVideo(std::function<void(bool)> _rewardedOnCallBack) {
   if (!IsRewardedAvailable) return;
   // Whatever the last show left in the channel goes; this caller alone is answered.
   OnRewardedReturn.Clear();
-  if (_rewardedOnCallBack) OnRewardedReturn.Subscribe(std::move(_rewardedOnCallBack));
+  // The caller's callback goes with the service: a service destroyed mid-show leaves nothing.
+  if (_rewardedOnCallBack) OnRewardedReturn.Subscribe(std::move(_rewardedOnCallBack), this);
   OnRewardedReturn.Subscribe<&M_Ads::Rewarded_OnCallBack>(this);
   if (engine::Object* panel = RewardedAdsContainer.Get()) panel->SetActive(true);
   world().time().TimeScale(0);
@@ -50,12 +51,6 @@ void M_Ads::Close() {
 bool M_Ads::Showing() const {
   const engine::Object* panel = RewardedAdsContainer.Get();
   return panel && panel->ActiveSelf() && OnRewardedReturn.HasTarget(this);
-}
-
-void M_Ads::ResetStatics() {
-  Manager::ResetStatics();
-  OnRewardedReturn.Clear();
-  OnRewardedAvaileableChanged.Clear();
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "platform/content/registry.h"
 #include "platform/core/event.h"
 #include "platform/core/routine.h"
+#include "platform/core/world_static.h"
 
 namespace game {
 
@@ -19,8 +20,8 @@ class M_Ads : public Manager<M_Ads> {
 
   // The answer of the open show: the panel's buttons raise it. While a show is open it holds
   // the caller's callback, then the service's own handler.
-  static inline engine::Event<bool> OnRewardedReturn;
-  static inline engine::Event<> OnRewardedAvaileableChanged;
+  static inline engine::WorldStatic<engine::Event<bool>> OnRewardedReturn;
+  static inline engine::WorldStatic<engine::Event<>> OnRewardedAvaileableChanged;
 
   engine::Ref<engine::Object> RewardedAdsContainer;
   bool IsRewardedAvailable = false;
@@ -33,8 +34,6 @@ class M_Ads : public Manager<M_Ads> {
   void Rewarded_OnCallBack(bool isWatched);
   // True while the panel is open.
   bool Showing() const;
-
-  static void ResetStatics();
 
  protected:
   // Not published at creation: I() finds the object on first use.

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/core/event.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
 
@@ -32,7 +33,8 @@ class World;
 class Collider;
 struct Collision;
 
-class Component : public Tracked {
+// Every handler a component subscribes with itself as target ends with it (Subscriber).
+class Component : public Tracked, public Subscriber {
  public:
   Component() = default;
   virtual ~Component() = default;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <stdexcept>
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/core/world_static.h"
 
 namespace engine {
 
@@ -16,10 +18,13 @@ constexpr double kWaitEpsilon = 1e-5;
 }  // namespace
 
 World::World() {
-  assert(!current_ && "only one world runs at a time");
+  // The game's statics belong to the one running world.
+  if (current_)
+    throw std::logic_error("a second world cannot be made while one runs: destroy the first");
   current_ = this;
   // Notes are a few words a frame; a frame of many only grows this once.
   frameNotes_.reserve(256);
+  WorldStatics::ResetAll();
 }
 
 World::~World() {
@@ -377,6 +382,8 @@ void World::Teardown(Object& o) {
       Guard([&] { c->OnDestroy(); });
     }
     c->destroyed_ = true;
+    // Whatever its undo steps left behind (never live, disabled before its first frame).
+    c->DropSubscriptions();
   }
   for (size_t i = 0; i < o.transform().ChildCount(); ++i) {
     Object& child = o.transform().Child(i).object();

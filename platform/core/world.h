@@ -80,6 +80,8 @@ class WorldService {
 
 class World {
  public:
+  // One world runs at a time: a second one while the first lives throws std::logic_error.
+  // Making one puts every WorldStatic back to its first value.
   World();
   ~World();
   World(const World&) = delete;

@@ -4,22 +4,14 @@
 #include "platform/audio/audio_device.h"
 #include "platform/content/engine_types.h"
 
-#include "game/game_statics.h"
-
 namespace testing_support {
 
-void ResetGameStatics() {
-  game::ResetGameStatics();
-}
-
 GameTest::GameTest() {
-  ResetGameStatics();
   options_.saveDir = saveDir_.path();
 }
 
 GameTest::~GameTest() {
   host_.reset();
-  ResetGameStatics();
 }
 
 engine::Host& GameTest::MakeHost() {
@@ -46,7 +38,6 @@ engine::Host& GameTest::StartShippedGame() {
 
 void GameTest::StopHost() {
   host_.reset();
-  ResetGameStatics();
 }
 
 std::vector<std::string> GameTest::Errors() const {

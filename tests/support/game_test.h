@@ -1,5 +1,5 @@
-// A test fixture with a headless host on a fresh save directory. The game's statics are reset
-// before and after each test, so every test starts clean.
+// A test fixture with a headless host on a fresh save directory. Every test starts with the
+// game's statics fresh: each new world resets them (engine::WorldStatic).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,9 +13,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace testing_support {
-
-// Clears every static of the game: events, stored instances, flags. Tests only.
-void ResetGameStatics();
 
 class GameTest : public ::testing::Test {
  protected:

@@ -158,7 +158,13 @@ void UIManager::RunPush(const QueuedScreenPush& request) {
       world().Destroy(made);
       throw std::runtime_error("The template \"" + path + "\" has no screen component");
     }
-    screen->Setup(request.id, request.prefabName);
+    if (!SurvivesHook(
+            request.id, "OnSetup", [&] { screen->Setup(request.id, request.prefabName); },
+            [] { return true; })) {
+      world().Destroy(made);
+      RunIfReady();
+      return;
+    }
   }
   if (inputOrderFixEnabled) UpdateSortOrderOverrides();
   if (UIScreen* top = GetTopScreen()) top->OnFocusLost();
@@ -166,7 +172,12 @@ void UIManager::RunPush(const QueuedScreenPush& request) {
   _stack.insert(_stack.begin(), screen);
   _activePushCallback = request.callback;
   screen->onPushFinished.Subscribe<&UIManager::HandlePushFinished>(this);
-  screen->OnPush(request.data.get());
+  if (!SurvivesHook(
+          request.id, "OnPush", [&] { screen->OnPush(request.data.get()); },
+          [&] { return screen->onPushFinished.HasTarget(this); })) {
+    AbandonPush(*screen);
+    return;
+  }
   // The object is alive until the end of the frame even if the push hook popped it again.
   if (_queue.empty()) screen->OnFocus();
 }
@@ -183,7 +194,46 @@ void UIManager::RunPop(const QueuedScreenPop& request) {
   if (UIScreen* next = GetTopScreen(); next && _queue.empty()) next->OnFocus();
   _activePopCallback = request.callback;
   top->onPopFinished.Subscribe<&UIManager::HandlePopFinished>(this);
-  top->OnPop();
+  if (!SurvivesHook(
+          request.id, "OnPop", [&] { top->OnPop(); },
+          [&] { return top->onPopFinished.HasTarget(this); })) {
+    // Popped all the same; a screen whose pop failed is not kept for another push.
+    top->onPopFinished.Unsubscribe<&UIManager::HandlePopFinished>(this);
+    world().Destroy(top->object());
+    _activePopCallback = {};
+    _state = State::Ready;
+    RunIfReady();
+  }
+}
+
+// A screen hook that throws before its request has finished fails that request only: the error
+// is logged with the screen's id and the queue goes on, instead of the manager waiting for a
+// report that never comes. Once the screen has reported, what is thrown comes from the requests
+// that ran after it, and goes on up.
+bool UIManager::SurvivesHook(const UIScreen::Id& id, std::string_view hook,
+                             const std::function<void()>& run,
+                             const std::function<bool()>& pending) {
+  try {
+    run();
+    return true;
+  } catch (const std::exception& e) {
+    if (!pending()) throw;
+    engine::Log::Error("[UIManager] Screen " + id.ToString() + " failed in " + std::string(hook) +
+                       ": " + e.what());
+    return false;
+  }
+}
+
+// Takes back a push whose hook failed: the screen leaves the stack and the world, and the one
+// under it is on top again.
+void UIManager::AbandonPush(UIScreen& screen) {
+  screen.onPushFinished.Unsubscribe<&UIManager::HandlePushFinished>(this);
+  std::erase(_stack, engine::Ref<UIScreen>(&screen));
+  world().Destroy(screen.object());
+  _activePushCallback = {};
+  _state = State::Ready;
+  if (UIScreen* top = GetTopScreen(); top && _queue.empty()) top->OnFocus();
+  RunIfReady();
 }
 
 void UIManager::HandlePushFinished(UIScreen& screen) {

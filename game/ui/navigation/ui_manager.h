@@ -9,10 +9,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/ui/navigation/ui_screen.h"
 #include "platform/content/registry.h"
+#include "platform/core/world_static.h"
 #include "platform/math/math.h"
 
 namespace engine {
@@ -53,7 +55,6 @@ class UIManager : public engine::Component {
   bool inputOrderFixEnabled = true;
 
   static UIManager* I() { return instance_.Get(); }
-  static void ResetStatics() { instance_ = nullptr; }
   static void Describe(engine::TypeDescriptor<UIManager>& d);
 
   engine::Vec2 ReferenceResolution() const;
@@ -109,9 +110,12 @@ class UIManager : public engine::Component {
   void UpdateSortOrderOverrides();
   void HandlePushFinished(UIScreen& screen);
   void HandlePopFinished(UIScreen& screen);
+  bool SurvivesHook(const UIScreen::Id& id, std::string_view hook, const std::function<void()>& run,
+                    const std::function<bool()>& pending);
+  void AbandonPush(UIScreen& screen);
   void RunIfReady();
 
-  static inline engine::Ref<UIManager> instance_;
+  static inline engine::WorldStatic<engine::Ref<UIManager>> instance_;
 
   engine::Ref<engine::CanvasScaler> _rootCanvasScalar;
   std::map<std::string, engine::Ref<UIScreen>> _cache;

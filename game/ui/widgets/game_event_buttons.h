@@ -6,7 +6,7 @@
 
 namespace game {
 
-template <GameEvent* Event>
+template <engine::WorldStatic<GameEvent>* Event>
 class GameEventButton : public ButtonBehaviour {
  public:
   void CurrentButtonOnClick() override {

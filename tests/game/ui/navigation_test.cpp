@@ -75,6 +75,40 @@ TEST_F(ManagerTest, HooksRunInOrderForAPushOverAScreenAndItsPop) {
   EXPECT_EQ(manager->CurrentState(), UIManager::State::Ready);
 }
 
+TEST_F(ManagerTest, AHookThatThrowsFailsItsRequestOnlyAndTheNextOneRuns) {
+  struct Case {
+    const char* hook;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"setup", "[UIManager] Screen Broken failed in OnSetup: broken"},
+      {"push", "[UIManager] Screen Broken failed in OnPush: broken"},
+      {"pop", "[UIManager] Screen Broken failed in OnPop: broken"},
+  };
+  Offer("A");
+  Offer("B");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hook);
+    const size_t errorsBefore = Errors().size();
+    templates.erase("Broken");
+    Offer("Broken", [hook = c.hook](JournalScreen& s) { s.throwIn = hook; });
+    manager->QueuePush(Id("A"));
+    manager->QueuePush(Id("Broken"));
+    if (std::string(c.hook) == "pop") manager->QueuePop();
+    // Queued behind the broken request, it runs once that one has failed.
+    manager->QueuePush(Id("B"));
+    const Lines errors = Errors();
+    EXPECT_EQ(Lines(errors.begin() + static_cast<std::ptrdiff_t>(errorsBefore), errors.end()),
+              Lines{c.error});
+    EXPECT_EQ(manager->CurrentState(), UIManager::State::Ready);
+    EXPECT_EQ(Stack(), (Lines{"B", "A"}));
+    manager->AllScreensPop();
+    EXPECT_EQ(Stack(), Lines{});
+    host().Frame();
+    EXPECT_FALSE(world().Find("Screen_Broken")) << "the broken screen is not kept";
+  }
+}
+
 TEST_F(ManagerTest, ACachedScreenComesBackWithoutSetupAndKeepsItsFirstId) {
   Offer("A", [](JournalScreen& s) { s.keepCached = true; });
   manager->QueuePush(Id("A"));

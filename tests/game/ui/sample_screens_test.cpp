@@ -46,11 +46,15 @@ TEST_F(SampleScreensTest, TheMenuHeaderFollowsItsButtonsAndHidesUnderThePopup) {
                std::runtime_error);
 }
 
-TEST_F(SampleScreensTest, APopupWithoutAMessageFailsBeforeReporting) {
+TEST_F(SampleScreensTest, APopupWithoutAMessageFailsBeforeReportingAndIsTakenBack) {
   auto data = std::make_shared<UIScreen::Data>();
   data->Add("other", 1);
-  EXPECT_THROW(manager->QueuePush(UIScreen::Id("ExamplePopup"), data), std::out_of_range);
-  EXPECT_EQ(manager->CurrentState(), game::UIManager::State::Push);
+  manager->QueuePush(UIScreen::Id("ExamplePopup"), data);
+  EXPECT_EQ(Errors(), std::vector<std::string>{"[UIManager] Screen ExamplePopup failed in OnPush: "
+                                               "[Quillon.Screen.Data] No object found for key "
+                                               "'message'"});
+  EXPECT_EQ(manager->CurrentState(), game::UIManager::State::Ready);
+  EXPECT_TRUE(Stack().empty());
 }
 
 TEST_F(SampleScreensTest, TheEmptyPlaceholderScreensLeaveTheManagerReadyAfterEachStep) {

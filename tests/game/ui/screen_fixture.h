@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class JournalScreen : public game::UIScreen {
   bool holdPop = false;
   std::function<void()> duringPush;
   std::string lastMessage;
+  // The hook ("setup", "push" or "pop") that throws, after its journal line.
+  std::string throwIn;
 
   void OnSetup() override { Note("setup"); }
   void OnPush(const Data* data) override {
@@ -42,7 +45,10 @@ class JournalScreen : public game::UIScreen {
   void FinishPop() { PopFinished(); }
 
  private:
-  void Note(const char* hook) { journal.push_back(id().ToString() + ":" + hook); }
+  void Note(const char* hook) {
+    journal.push_back(id().ToString() + ":" + hook);
+    if (throwIn == hook) throw std::runtime_error("broken");
+  }
 };
 
 class ScreenTest : public testing_support::GameTest {

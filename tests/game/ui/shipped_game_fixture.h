@@ -26,6 +26,8 @@ class ShippedGameTest : public testing_support::GameTest {
   void SetUp() override {
     static constexpr const char* kNames[] = {"Create",   "Ready", "Start",    "Fail",
                                              "Complete", "Retry", "Continue", "NextLevel"};
+    // After the world is made (which starts the statics fresh), before anything subscribes.
+    MakeHost();
     const auto events = game::M_Observer::Events();
     for (size_t i = 0; i < events.size(); ++i)
       events[i]->Subscribe([this, i] { raised.push_back(kNames[i]); });

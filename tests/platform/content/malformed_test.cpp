@@ -107,6 +107,16 @@ TEST_F(LoaderTest, ATemplateThatContainsItselfIsRefused) {
           "resources/Loop.json:/children/0/template: the template \"Loop\" contains itself"}));
 }
 
+TEST_F(LoaderTest, ABuildListSceneOutsideTheContentFolderIsRefused) {
+  Write("scenes/a.json", R"({"objects": []})");
+  Write("build.json", R"({"scenes": ["scenes/a.json", "../a.json", "scenes/../../a.json"]})");
+  EXPECT_EQ(CheckAll(),
+            (std::vector<std::string>{
+                "build.json:/scenes/1: the scene path \"../a.json\" leaves the content folder",
+                "build.json:/scenes/2: the scene path \"scenes/../../a.json\" leaves the content "
+                "folder"}));
+}
+
 TEST_F(LoaderTest, GarbageNeverCrashesTheLoader) {
   const char* inputs[] = {"",
                           "null",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,68 @@ TEST_F(EventTest, CallablesStayDistinctAndLeaveByTheirKey) {
   EXPECT_EQ(seen, (std::vector<int>{2, 20, 30}));
   e.Unsubscribe(second);
   EXPECT_TRUE(e.Empty());
+}
+
+// A target that owns its handlers, as every component does.
+struct Owner : engine::Subscriber {
+  std::string name;
+  explicit Owner(std::string n) : name(std::move(n)) {}
+  void Hit() { calls.push_back(name); }
+  void Sum(int a, const std::string& b) { calls.push_back(name + std::to_string(a) + b); }
+};
+
+TEST_F(EventTest, AnOwnerThatGoesTakesEveryHandlerItHoldsAndNoOtherOne) {
+  engine::Event<int, const std::string&> notification;
+  Listener plain{"plain"};
+  auto owner = std::make_unique<Owner>("owner");
+  Owner stays{"stays"};
+  event.Subscribe<&Owner::Hit>(owner.get());
+  event.Subscribe<&Listener::Hit>(&plain);
+  event.Subscribe<&Owner::Hit>(owner.get());
+  event.Subscribe<&Owner::Hit>(&stays);
+  other.Subscribe<&Owner::Hit>(owner.get());
+  notification.Subscribe<&Owner::Sum>(owner.get());
+  notification.Subscribe([](int, const std::string&) { calls.push_back("fn"); }, owner.get());
+  EXPECT_EQ(owner->SubscriptionCount(), 5u);
+  // Removed by hand: the owner forgets it too.
+  event.Unsubscribe<&Owner::Hit>(owner.get());
+  EXPECT_EQ(owner->SubscriptionCount(), 4u);
+  owner.reset();
+  event.Raise();
+  other.Raise();
+  notification.Raise(1, "x");
+  EXPECT_EQ(calls, (std::vector<std::string>{"plain", "stays"}));
+  EXPECT_EQ(event.Count(), 2u);
+  EXPECT_TRUE(other.Empty());
+  EXPECT_TRUE(notification.Empty());
+}
+
+TEST_F(EventTest, AnOwnerDroppedDuringARaiseStillHearsThatRaiseOnly) {
+  Owner a{"a"}, b{"b"};
+  event.Subscribe<FreeHandler>();
+  event.Subscribe<&Owner::Hit>(&b);
+  event.Subscribe([&] { b.DropSubscriptions(); }, &a);
+  event.Subscribe<&Owner::Hit>(&b);
+  event.Raise();
+  EXPECT_EQ(calls, (std::vector<std::string>{"free", "b", "b"}));
+  calls.clear();
+  event.Raise();
+  EXPECT_EQ(calls, (std::vector<std::string>{"free"}));
+}
+
+TEST_F(EventTest, AnEventThatGoesFirstLeavesItsOwnersNothingToRemove) {
+  Owner a{"a"};
+  {
+    engine::Event<> shortLived;
+    shortLived.Subscribe<&Owner::Hit>(&a);
+    event.Subscribe<&Owner::Hit>(&a);
+    EXPECT_EQ(a.SubscriptionCount(), 2u);
+  }
+  EXPECT_EQ(a.SubscriptionCount(), 1u);
+  event.Clear();
+  EXPECT_EQ(a.SubscriptionCount(), 0u);
+  a.DropSubscriptions();
+  EXPECT_TRUE(event.Empty());
 }
 
 }  // namespace

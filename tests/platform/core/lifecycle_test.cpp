@@ -33,6 +33,20 @@ TEST_F(LifecycleTest, SceneLoadRunsEveryCreationStepBeforeAnyFirstFrameStep) {
   EXPECT_EQ(journal, (Steps{"a:first", "b:first", "a:update", "b:update", "a:late", "b:late"}));
 }
 
+TEST_F(LifecycleTest, AComponentThatDisablesItselfInItsFirstFrameStepGetsNoStepThatFrame) {
+  Recorder& a = world.CreateObject("a").AddComponent<Recorder>("a");
+  world.CreateObject("b").AddComponent<Recorder>("b");
+  a.onFirst = [&] { a.Enabled(false); };
+  journal.clear();
+  Frame();
+  EXPECT_EQ(journal, (Steps{"a:first", "a:disable", "b:first", "b:update", "b:late"}));
+  // Enabled again, it takes its per-frame steps without a second first-frame step.
+  journal.clear();
+  a.Enabled(true);
+  Frame();
+  EXPECT_EQ(journal, (Steps{"a:enable", "b:update", "a:update", "b:late", "a:late"}));
+}
+
 TEST_F(LifecycleTest, ComponentsAddedDuringAFrameStartOnTheNextFrame) {
   Recorder& a = world.CreateObject("a").AddComponent<Recorder>("a");
   a.onUpdate = [&] {

@@ -14,7 +14,7 @@ inline std::vector<std::string> journal;
 class Recorder : public engine::Component {
  public:
   explicit Recorder(std::string name) : name_(std::move(name)) {}
-  std::function<void()> onCreate, onUpdate;
+  std::function<void()> onCreate, onFirst, onUpdate;
 
  protected:
   void OnCreate() override {
@@ -22,7 +22,10 @@ class Recorder : public engine::Component {
     if (onCreate) onCreate();
   }
   void OnEnable() override { Note("enable"); }
-  void OnFirstFrame() override { Note("first"); }
+  void OnFirstFrame() override {
+    Note("first");
+    if (onFirst) onFirst();
+  }
   void OnUpdate() override {
     Note("update");
     if (onUpdate) onUpdate();
