@@ -28,6 +28,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/content/content_library.h"
 #include "platform/content/engine_types.h"
+#include "platform/content/schema.h"
 #include "platform/host/host.h"
 #include "platform/window/video.h"
 
@@ -321,6 +322,10 @@ class Program {
 int Run(const app::Options& options) {
   engine::RegisterEngineTypes(engine::Registry::Global());
   game::RegisterGameTypes(engine::Registry::Global());
+  if (options.printSchema) {
+    std::cout << engine::ContentSchema(engine::Registry::Global()).dump(1) << "\n";
+    return 0;
+  }
   auto program = std::make_unique<Program>(options);
   if (options.checkContent) return CheckContent(program->Library());
 #ifdef RUNNER_EDITOR

@@ -16,6 +16,7 @@ struct Options {
   std::string script;
   std::string contentDir;  // empty: the content folder beside the program
   bool checkContent = false;
+  bool printSchema = false;
   bool autoplay = false;
   bool printCommits = false;
   unsigned seed = 1;

@@ -52,4 +52,13 @@ struct engine::ValueCodec<game::UnlockAssets> {
             {"UnlockStrokeSprite", a.UnlockStrokeSprite},
             {"UnlockColourfulSprite", a.UnlockColourfulSprite}};
   }
+  static Json Schema() {
+    return {{"type", "object"},
+            {"properties",
+             {{"UnlockLevelCount", ValueCodec<int>::Schema()},
+              {"UnlockStrokeSprite", ValueCodec<std::string>::Schema()},
+              {"UnlockColourfulSprite", ValueCodec<std::string>::Schema()}}},
+            {"required", {"UnlockLevelCount", "UnlockStrokeSprite", "UnlockColourfulSprite"}},
+            {"additionalProperties", false}};
+  }
 };

@@ -62,6 +62,16 @@ struct ValueCodec<ListenerList<Args...>> {
   static Json Write(const ListenerList<Args...>& list) {
     return Json::array({Json{{"persistent", list.PersistentListenerCount()}}});
   }
+  static Json Schema() {
+    return {{"type", "array"},
+            {"items",
+             {{"type", "object"},
+              {"properties",
+               {{"target", {{"type", "string"}, {"x-reference", "object with the method"}}},
+                {"method", {{"type", "string"}}}}},
+              {"required", {"target", "method"}},
+              {"additionalProperties", false}}}};
+  }
 };
 
 }  // namespace engine

@@ -30,6 +30,8 @@ struct FieldInfo {
   std::string expected;
   std::function<void(Component&, const Json&, ReadContext&)> read;
   std::function<Json(const Component&)> write;
+  // The value's JSON Schema, made when asked (asset names are registered late).
+  std::function<Json()> schema;
 };
 
 struct ComponentType {
@@ -67,7 +69,8 @@ class TypeDescriptor {
                              },
                              [member](const Component& c) {
                                return ValueCodec<V>::Write(static_cast<const T&>(c).*member);
-                             }});
+                             },
+                             [] { return ValueCodec<V>::Schema(); }});
     return *this;
   }
 

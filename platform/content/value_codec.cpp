@@ -116,4 +116,21 @@ Json ValueCodec<const Template*>::Write(const Template* t) {
   return t->Name();
 }
 
+Json NumbersSchema(size_t n) {
+  return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", n}, {"maxItems", n}};
+}
+
+Json ReferenceSchema(const std::string& kind) {
+  return {{"type", Json::array({"string", "null"})}, {"x-reference", kind}};
+}
+
+Json ValueCodec<Color>::Schema() {
+  return {{"anyOf",
+           Json::array({{{"type", "string"}, {"pattern", "^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"}},
+                        {{"type", "array"},
+                         {"items", {{"type", "number"}, {"minimum", 0}, {"maximum", 1}}},
+                         {"minItems", 3},
+                         {"maxItems", 4}}})}};
+}
+
 }  // namespace engine

@@ -77,6 +77,9 @@ class ReadContext {
   virtual const void* AssetFile(const AssetLoader& loader, const std::string& path) = 0;
 };
 
+// A path or name that names something else: an object, a component type, a template, an asset.
+Json ReferenceSchema(const std::string& kind);
+
 // "a string", "a number"... for what a file holds.
 std::string DescribeJson(const Json& j);
 // The registered name of a component type, or its C++ name.
@@ -106,6 +109,7 @@ struct ValueCodec<bool> {
     ReadPlain(j, j.is_boolean(), out, Expected(), ctx);
   }
   static Json Write(bool v) { return v; }
+  static Json Schema() { return {{"type", "boolean"}}; }
 };
 
 template <>
@@ -122,6 +126,11 @@ struct ValueCodec<int> {
       ExpectedFault(j, Expected(), ctx);
   }
   static Json Write(int v) { return v; }
+  static Json Schema() {
+    return {{"type", "integer"},
+            {"minimum", std::numeric_limits<int>::min()},
+            {"maximum", std::numeric_limits<int>::max()}};
+  }
 };
 
 template <>
@@ -131,6 +140,7 @@ struct ValueCodec<float> {
     ReadPlain(j, j.is_number(), out, Expected(), ctx);
   }
   static Json Write(float v) { return v; }
+  static Json Schema() { return {{"type", "number"}}; }
 };
 
 template <>
@@ -140,7 +150,11 @@ struct ValueCodec<std::string> {
     ReadPlain(j, j.is_string(), out, Expected(), ctx);
   }
   static Json Write(const std::string& v) { return v; }
+  static Json Schema() { return {{"type", "string"}}; }
 };
+
+// The schema of a list of n numbers.
+Json NumbersSchema(size_t n);
 
 // Reads n numbers from an array into out; false after reporting a fault.
 bool ReadNumbers(const Json& j, size_t minCount, size_t maxCount, float* out,
@@ -154,6 +168,7 @@ struct ValueCodec<Vec2> {
     if (ReadNumbers(j, 2, 2, v, Expected(), ctx)) out = {v[0], v[1]};
   }
   static Json Write(const Vec2& v) { return Json::array({v.x, v.y}); }
+  static Json Schema() { return NumbersSchema(2); }
 };
 
 template <>
@@ -164,6 +179,7 @@ struct ValueCodec<Vec3> {
     if (ReadNumbers(j, 3, 3, v, Expected(), ctx)) out = {v[0], v[1], v[2]};
   }
   static Json Write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+  static Json Schema() { return NumbersSchema(3); }
 };
 
 template <>
@@ -174,6 +190,7 @@ struct ValueCodec<Vec4> {
     if (ReadNumbers(j, 4, 4, v, Expected(), ctx)) out = {v[0], v[1], v[2], v[3]};
   }
   static Json Write(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
+  static Json Schema() { return NumbersSchema(4); }
 };
 
 template <>
@@ -184,6 +201,7 @@ struct ValueCodec<Quat> {
     if (ReadNumbers(j, 3, 3, v, Expected(), ctx)) out = QuatFromEuler({v[0], v[1], v[2]});
   }
   static Json Write(const Quat& q) { return ValueCodec<Vec3>::Write(EulerFromQuat(q)); }
+  static Json Schema() { return NumbersSchema(3); }
 };
 
 template <>
@@ -193,6 +211,7 @@ struct ValueCodec<Color> {
   }
   static void Read(const Json& j, Color& out, ReadContext& ctx);
   static Json Write(const Color& c);
+  static Json Schema();
 };
 
 // Names of an enum's values, registered once with Registry-side helpers (RegisterEnum).
@@ -232,6 +251,14 @@ struct ValueCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
       if (value == v) return name;
     return static_cast<std::underlying_type_t<E>>(v);
   }
+  static Json Schema() {
+    Json names = Json::array(), numbers = Json::array();
+    for (const auto& [name, value] : EnumNames<E>::values) {
+      names.push_back(name);
+      numbers.push_back(static_cast<int64_t>(static_cast<std::underlying_type_t<E>>(value)));
+    }
+    return {{"anyOf", Json::array({{{"enum", names}}, {{"enum", numbers}}})}};
+  }
 };
 
 template <class V>
@@ -252,6 +279,7 @@ struct ValueCodec<std::vector<V>> {
     for (const V& e : v) a.push_back(ValueCodec<V>::Write(e));
     return a;
   }
+  static Json Schema() { return {{"type", "array"}, {"items", ValueCodec<V>::Schema()}}; }
 };
 
 // A reference to an object (Ref<Object>) or to a component of type T on the object at a path.
@@ -285,6 +313,12 @@ struct ValueCodec<Ref<T>> {
     else
       return r->object().Path();
   }
+  static Json Schema() {
+    if constexpr (std::is_same_v<T, Object>)
+      return ReferenceSchema("object");
+    else
+      return ReferenceSchema(ComponentTypeName(typeid(T)));
+  }
 };
 
 template <>
@@ -292,6 +326,7 @@ struct ValueCodec<const Template*> {
   static std::string_view Expected() { return "a template path"; }
   static void Read(const Json& j, const Template*& out, ReadContext& ctx);
   static Json Write(const Template* t);
+  static Json Schema() { return ReferenceSchema("template"); }
 };
 
 // Named assets of type T (sprites, clips, animation clips...) registered at start-up, and the
@@ -340,6 +375,17 @@ struct ValueCodec<const T*, std::enable_if_t<!std::is_same_v<T, Template>>> {
     if (auto it = AssetTable<T>::files.find(asset); it != AssetTable<T>::files.end())
       return it->second;
     return nullptr;
+  }
+  static Json Schema() {
+    Json schema = ReferenceSchema(AssetTable<T>::kind);
+    Json ways = Json::array();
+    Json names = Json::array({nullptr});
+    for (const auto& [name, asset] : AssetTable<T>::byName) names.push_back(name);
+    ways.push_back({{"enum", names}});
+    for (const std::string& e : AssetTable<T>::loader.extensions)
+      ways.push_back({{"type", "string"}, {"pattern", "\\" + e + "$"}});
+    schema["anyOf"] = ways;
+    return schema;
   }
 };
 

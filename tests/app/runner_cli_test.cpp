@@ -229,6 +229,25 @@ TEST_F(RunnerCliTest, TheShippedContentChecksClean) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+TEST_F(RunnerCliTest, TheContentSchemaFileIsWhatTheProgramPrints) {
+  const RunResult r = RunRunner("--print-schema", err);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::filesystem::path file =
+      std::filesystem::path(RUNNER_PATH).parent_path() / "content/schema.json";
+  EXPECT_TRUE(ReadFile(file) == r.out)
+      << "content/schema.json is not what the program prints; write it again with "
+         "build/default/app/runner --print-schema > content/schema.json";
+  const nlohmann::json schema = nlohmann::json::parse(r.out);
+  EXPECT_EQ(schema["$schema"], "https://json-schema.org/draft/2020-12/schema");
+  // Every component of the registry with its fields, their types and what references name.
+  const nlohmann::json& mesh = schema["$defs"]["MeshRenderer"]["properties"];
+  EXPECT_EQ(mesh["castShadow"]["type"], "boolean");
+  EXPECT_EQ(mesh["model"]["x-reference"], "model");
+  EXPECT_EQ(schema["$defs"]["VirtualCamera"]["properties"]["follow"]["x-reference"], "object");
+  EXPECT_EQ(schema["$defs"]["Joint"]["properties"]["connectedBody"]["x-reference"], "Rigidbody");
+  EXPECT_TRUE(schema["$defs"]["component"]["properties"]["type"]["enum"].size() > 40);
+}
+
 // A copy of the shipped content, for runs that change it.
 std::filesystem::path CopyContent(const std::filesystem::path& to) {
   const std::filesystem::path shipped =

@@ -55,4 +55,5 @@ struct engine::ValueCodec<game::UIScreen::Id> {
   static Json Write(const game::UIScreen::Id& id) {
     return id.Absent() ? Json(nullptr) : Json(id.ToString());
   }
+  static Json Schema() { return ReferenceSchema("screen"); }
 };
