@@ -16,6 +16,8 @@ void M_Audio::Describe(engine::TypeDescriptor<M_Audio>& d) {
       .Field("ConfettiPitch", &M_Audio::ConfettiPitch)
       .Field("KnockAC", &M_Audio::KnockAC)
       .Field("KnockVolume", &M_Audio::KnockVolume)
+      .Field("MusicAC", &M_Audio::MusicAC)
+      .Field("MusicVolume", &M_Audio::MusicVolume)
       .Method("AddPartPlayPancake", &M_Audio::AddPartPlayPancake)
       .Method("AddPartPlayFruit", &M_Audio::AddPartPlayFruit)
       .Method("ConfettiPlay", &M_Audio::ConfettiPlay);
@@ -39,6 +41,18 @@ void M_Audio::OnCreate() {
   // Both keys exist from the first run on, and anything but 1 is stored as 0.
   IsSoundFxActive(IsSoundFxActive());
   IsMusicActive(IsMusicActive());
+}
+
+void M_Audio::OnUpdate() {
+  engine::AudioSource* source = AudioSource.Get();
+  if (!source || !MusicAC) return;
+  const bool on = IsMusicActive();
+  if (on && !source->Looping()) source->PlayLoop(*MusicAC, MusicVolume);
+  if (!on) source->StopLoop();
+}
+
+void M_Audio::OnDisable() {
+  if (engine::AudioSource* source = AudioSource.Get()) source->StopLoop();
 }
 
 void M_Audio::AddPartPlay(bool isFruit) {

@@ -1,7 +1,8 @@
 // Plays the game's short sound effects on one audio source, and owns the two persisted sound
 // switches that the settings toggles show. The add-part sound climbs in pitch while requests
 // follow each other quickly; the confetti sound is two clips 0.4 s apart, each with a tap of
-// haptic feedback. Added to play: a knock for each character sent flying (KnockAC, empty: none).
+// haptic feedback. Added to play: a knock for each character sent flying (KnockAC, empty: none),
+// and a music loop (MusicAC, empty: none) that plays while the music switch is on.
 #pragma once
 
 #include <vector>
@@ -27,6 +28,8 @@ class M_Audio : public Manager<M_Audio> {
   float ConfettiPitch = 1.0f;
   std::vector<const engine::AudioClip*> KnockAC;
   float KnockVolume = 0.6f;
+  const engine::AudioClip* MusicAC = nullptr;
+  float MusicVolume = 0.35f;
 
   static void Describe(engine::TypeDescriptor<M_Audio>& d);
 
@@ -47,6 +50,9 @@ class M_Audio : public Manager<M_Audio> {
 
  protected:
   void OnCreate() override;
+  // The loop follows the switch within a frame of its change, whoever stored it.
+  void OnUpdate() override;
+  void OnDisable() override;
 
  private:
   float addPartPitchResetTime = 1.0f;

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -152,16 +153,34 @@ class AudioDevice::OpenAL {
     voices.lastVoice = voice;
   }
 
+  void Loop(AudioVoices& voices, const AudioClip& clip, float volume) {
+    if (clip.Samples().empty()) return;
+    if (!voices.loop && !MakeSources(1, &voices.loop)) return;
+    const ALuint buffer = BufferFor(clip);
+    if (!buffer) return;
+    al_.alSourceStop(voices.loop);
+    al_.alSourcei(voices.loop, AL_BUFFER, static_cast<ALint>(buffer));
+    al_.alSourcei(voices.loop, AL_LOOPING, AL_TRUE);
+    al_.alSourcef(voices.loop, AL_GAIN, NonNegative(volume));
+    al_.alSourcePlay(voices.loop);
+  }
+
+  void StopLoop(const AudioVoices& voices) {
+    if (voices.loop) al_.alSourceStop(voices.loop);
+  }
+
   void Repitch(const AudioVoices& voices, float pitch) {
     if (voices.lastVoice >= 0)
       al_.alSourcef(voices.sources[voices.lastVoice], AL_PITCH, NonNegative(pitch));
   }
 
   static void Release(AudioVoices& voices) {
-    if (!voices.sources[0]) return;
     // Voices have sources only once the library is loaded.
-    LoadOpenAl()->alDeleteSources(AudioVoices::kCount, voices.sources.data());
+    if (voices.sources[0])
+      LoadOpenAl()->alDeleteSources(AudioVoices::kCount, voices.sources.data());
+    if (voices.loop) LoadOpenAl()->alDeleteSources(1, &voices.loop);
     voices.sources.fill(0);
+    voices.loop = 0;
   }
 
  private:
@@ -171,18 +190,21 @@ class AudioDevice::OpenAL {
   };
 
   bool MakeVoices(AudioVoices& voices) {
-    if (voices.sources[0]) return true;
+    return voices.sources[0] || MakeSources(AudioVoices::kCount, voices.sources.data());
+  }
+
+  bool MakeSources(int count, ALuint* sources) {
     al_.alGetError();
-    al_.alGenSources(AudioVoices::kCount, voices.sources.data());
+    al_.alGenSources(count, sources);
     if (al_.alGetError() != AL_NO_ERROR) {
-      voices.sources.fill(0);
+      std::fill(sources, sources + count, 0u);
       WarnOnce("Audio: OpenAL has no sources left, some sounds are not played");
       return false;
     }
     // Game sounds are not placed in space: no panning, no fall-off with distance.
-    for (const ALuint source : voices.sources) {
-      al_.alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-      al_.alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    for (int i = 0; i < count; ++i) {
+      al_.alSourcei(sources[i], AL_SOURCE_RELATIVE, AL_TRUE);
+      al_.alSourcef(sources[i], AL_ROLLOFF_FACTOR, 0.0f);
     }
     return true;
   }
@@ -285,19 +307,38 @@ void AudioDevice::RecordPitch(float pitch) {
   requests_.push_back({AudioRequest::Kind::Pitch, {}, 0.0f, pitch});
 }
 
+void AudioDevice::PlayLoop(AudioVoices& voices, const AudioClip& clip, float volume) {
+  OpenIfNeeded();
+  requests_.push_back({AudioRequest::Kind::Loop, clip.Name(), volume, 1.0f});
+  if (openal_) openal_->Loop(voices, clip, volume);
+}
+
+void AudioDevice::StopLoop(AudioVoices& voices) {
+  OpenIfNeeded();
+  requests_.push_back({AudioRequest::Kind::Stop, {}, 0.0f, 0.0f});
+  if (openal_) openal_->StopLoop(voices);
+}
+
 void AudioDevice::Release(AudioVoices& voices) {
   OpenAL::Release(voices);
 }
 
 nlohmann::ordered_json AudioDevice::ToJson(const AudioRequest& request) {
   nlohmann::ordered_json j;
-  if (request.kind == AudioRequest::Kind::Play) {
-    j["request"] = "play";
-    j["clip"] = request.clip;
-    j["volume"] = Decimal(request.volume);
-  } else {
-    j["request"] = "pitch";
-    j["value"] = Decimal(request.value);
+  switch (request.kind) {
+    case AudioRequest::Kind::Play:
+    case AudioRequest::Kind::Loop:
+      j["request"] = request.kind == AudioRequest::Kind::Play ? "play" : "loop";
+      j["clip"] = request.clip;
+      j["volume"] = Decimal(request.volume);
+      break;
+    case AudioRequest::Kind::Pitch:
+      j["request"] = "pitch";
+      j["value"] = Decimal(request.value);
+      break;
+    case AudioRequest::Kind::Stop:
+      j["request"] = "stop";
+      break;
   }
   return j;
 }

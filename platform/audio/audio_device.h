@@ -1,5 +1,5 @@
-// The world's audio output. One-shots play through OpenAL Soft when a device opens; where none
-// can (no sound card: CI, headless runs) a null device takes its place. Either way every
+// The world's audio output. One-shots and loops play through OpenAL Soft when a device opens; where
+// none can (no sound card: CI, headless runs) a null device takes its place. Either way every
 // request is recorded in order, which is what tests and the state dump read.
 //
 //   world.Service<AudioDevice>().Open(AudioOutput::Null);  // optional, before the first sound
@@ -29,12 +29,12 @@ enum class AudioOutput {
 };
 
 struct AudioRequest {
-  enum class Kind { Play, Pitch };
+  // Loop: a clip started over and over until its Stop.
+  enum class Kind { Play, Pitch, Loop, Stop };
   Kind kind;
-  std::string clip;  // Play: the clip's name
-  float volume =
-      0.0f;            // Play: the gain it plays at, the source's volume times the one-shot's scale
-  float value = 0.0f;  // Pitch: the new pitch; Play: the pitch the one-shot plays at
+  std::string clip;     // Play, Loop: the clip's name
+  float volume = 0.0f;  // Play, Loop: the gain, the source's volume times the request's scale
+  float value = 0.0f;   // Pitch: the new pitch; Play: the pitch the one-shot plays at; Loop: 1
 };
 
 // The OpenAL sources behind one AudioSource. There are several so that one-shots overlap
@@ -51,6 +51,9 @@ struct AudioVoices {
   long lastFrame = -1;
   int lastVoice = -1;
   size_t lastRequest = 0;
+  // The OpenAL source of the loop, apart from the one-shots' so none of them cuts it; 0 until
+  // the first loop on a device.
+  unsigned loop = 0;
 };
 
 class AudioDevice : public WorldService {
@@ -78,6 +81,8 @@ class AudioDevice : public WorldService {
   void OpenIfNeeded();
   void PlayOneShot(AudioVoices& voices, const AudioClip& clip, float volume, float pitch);
   void RecordPitch(float pitch);
+  void PlayLoop(AudioVoices& voices, const AudioClip& clip, float volume);
+  void StopLoop(AudioVoices& voices);
   // Gives the last one-shot of these voices this pitch, as it plays and as recorded.
   void Repitch(AudioVoices& voices, float pitch);
   // Stops the voices and gives their OpenAL sources back. Static, as a source's destructor has

@@ -11,6 +11,17 @@ void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
   voices_.lastFrame = world().time().FrameCount();
 }
 
+void AudioSource::PlayLoop(const AudioClip& clip, float volumeScale) {
+  world().Service<AudioDevice>().PlayLoop(voices_, clip, volume * volumeScale);
+  looping_ = true;
+}
+
+void AudioSource::StopLoop() {
+  if (!looping_) return;
+  world().Service<AudioDevice>().StopLoop(voices_);
+  looping_ = false;
+}
+
 void AudioSource::Pitch(float pitch) {
   pitch_ = pitch;
   AudioDevice& device = world().Service<AudioDevice>();

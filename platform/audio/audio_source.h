@@ -6,8 +6,9 @@
 //   source.Pitch(1.25f);  // the next one-shots play a major third higher
 //
 // A one-shot keeps the pitch it started with: a pitch change reaches the one-shots that start
-// after it, not those already ringing, whose tails would audibly bend otherwise. Destroying
-// the source stops what it plays; disabling it does not.
+// after it, not those already ringing, whose tails would audibly bend otherwise. Beside them a
+// source plays at most one loop (music), on a voice of its own, at pitch 1. Destroying the
+// source stops what it plays; disabling it does not.
 #pragma once
 
 #include "platform/audio/audio_clip.h"
@@ -30,12 +31,20 @@ class AudioSource : public Component {
   float Pitch() const { return pitch_; }
   void Pitch(float pitch);
 
+  // Plays the clip over and over at volume × volumeScale until StopLoop; a loop already playing
+  // gives way to it.
+  void PlayLoop(const AudioClip& clip, float volumeScale = 1.0f);
+  // Stops the loop, if one plays.
+  void StopLoop();
+  bool Looping() const { return looping_; }
+
   // The OpenAL sources behind this one, for tests and diagnostics.
   const AudioVoices& Voices() const { return voices_; }
 
  private:
   AudioVoices voices_;
   float pitch_ = 1.0f;
+  bool looping_ = false;
 };
 
 }  // namespace engine

@@ -15,7 +15,7 @@ Models (flat-shaded, one material per colour):
   models/coin.glb         a gold coin standing on its edge with a star on each face, node Coin
   models/finish.glb       the finish gate: nodes PostL, PostR, Banner, Line
 Pictures: images/panel.png, images/button.png (nine-slice, white to be tinted), images/coin.png.
-Sounds: sounds/pop1..4, fruit1..2, confetti1..2, coin.ogg, knock.ogg.
+Sounds: sounds/pop1..4, fruit1..2, confetti1..2, coin.ogg, knock.ogg, music.ogg (a loop).
 """
 
 import json
@@ -593,6 +593,54 @@ def knock_sound():
     return [0.6 * s for s in envelope(out)]
 
 
+def music_loop():
+    """Eight seconds that loop without a seam: four bars at 120 beats a minute over C, G, Am, F,
+    with bass, off-beat chords, a plucked tune, kick and hats. Every note is added modulo the
+    loop's length, so the tails of the last bar ring on into the first."""
+    beat = 0.5
+    n = int(16 * beat * RATE)
+    out = [0.0] * n
+
+    def add(start, samples, gain):
+        first = int(start * RATE)
+        for i, s in enumerate(samples):
+            out[(first + i) % n] += gain * s
+
+    def tone(hz, seconds, decay, partials):
+        return [sum(a * math.sin(2 * math.pi * hz * k * i / RATE) for k, a in partials) *
+                math.exp(-i / RATE / decay) * min(1.0, i / (0.004 * RATE))
+                for i in range(int(seconds * RATE))]
+
+    def note(midi):
+        return 440.0 * 2 ** ((midi - 69) / 12)
+
+    chords = [(48, (60, 64, 67)), (43, (59, 62, 67)), (45, (60, 64, 69)), (41, (60, 65, 69))]
+    tune = [(0, 76), (1, 79), (2.5, 76), (3, 74), (4, 74), (5, 71), (6.5, 74), (7, 79),
+            (8, 76), (9, 72), (10.5, 76), (11, 81), (12, 77), (13, 76), (14, 74), (15, 72)]
+    for bar, (root, triad) in enumerate(chords):
+        t0 = bar * 4 * beat
+        for b in (0, 2, 2.5):
+            add(t0 + b * beat, tone(note(root), 0.45, 0.18, ((1, 1.0), (2, 0.3))), 0.55)
+        for b in (1, 3):
+            for m in triad:
+                add(t0 + b * beat, tone(note(m), 0.35, 0.12, ((1, 1.0), (3, 0.15))), 0.12)
+    for b, m in tune:
+        add(b * beat, tone(note(m), 0.4, 0.14, ((1, 1.0), (2, 0.25), (3, 0.1))), 0.3)
+    rng = random.Random(3)
+    kick, phase = [], 0.0
+    for i in range(int(0.25 * RATE)):
+        t = i / RATE
+        phase += 2 * math.pi * 50.0 * (1 + 2 * math.exp(-t / 0.03)) / RATE
+        kick.append(math.sin(phase) * math.exp(-t / 0.12))
+    hat = [rng.uniform(-1, 1) * math.exp(-i / RATE / 0.012) for i in range(int(0.06 * RATE))]
+    for b in range(16):
+        if b % 2 == 0:
+            add(b * beat, kick, 0.5)
+        add(b * beat + beat / 2, hat, 0.08)
+    peak = max(abs(s) for s in out) or 1.0
+    return [0.7 * s / peak for s in out]
+
+
 def write_ogg(path, samples):
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "s.wav")
@@ -637,6 +685,7 @@ def main():
     write_ogg(os.path.join(sounds, "confetti2.ogg"), sparkle(2, 5000.0, 1800.0, 0.35))
     write_ogg(os.path.join(sounds, "coin.ogg"), coin_sound())
     write_ogg(os.path.join(sounds, "knock.ogg"), knock_sound())
+    write_ogg(os.path.join(sounds, "music.ogg"), music_loop())
 
 
 if __name__ == "__main__":

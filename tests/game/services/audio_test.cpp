@@ -1,4 +1,5 @@
-// The two sound effects: the add-part pitch climb with its drop window, and the confetti pair.
+// The two sound effects: the add-part pitch climb with its drop window, and the confetti pair;
+// the music loop that follows its switch.
 #include <gtest/gtest.h>
 
 #include "game/services/m_audio.h"
@@ -36,6 +37,10 @@ class AudioTest : public testing_support::GameTest {
       if (r.kind == engine::AudioRequest::Kind::Play)
         std::snprintf(text, sizeof text, "%s@%.2f", r.clip.substr(0, r.clip.size() - 1).c_str(),
                       r.volume);
+      else if (r.kind == engine::AudioRequest::Kind::Loop)
+        std::snprintf(text, sizeof text, "loop %s@%.2f", r.clip.c_str(), r.volume);
+      else if (r.kind == engine::AudioRequest::Kind::Stop)
+        std::snprintf(text, sizeof text, "stop");
       else
         std::snprintf(text, sizeof text, "%.2f", r.value);
       out.push_back(text);
@@ -132,6 +137,41 @@ TEST_F(AudioTest, TwoConfettiCallsGiveFourClipsAndFourFeedbacks) {
   }
   // Each burst's feedback is a success notification and a 100 ms vibration.
   EXPECT_EQ(world().Service<engine::Haptics>().Requests().size(), 8u);
+}
+
+TEST_F(AudioTest, TheMusicLoopPlaysWhileItsSwitchIsOnWhateverTheSoundEffectsSwitch) {
+  const engine::AudioClip music("music", std::vector<int16_t>(800), 8000);
+  audio->MusicAC = &music;
+  audio->MusicVolume = 0.4f;
+  host().RunFrames(3);
+  EXPECT_TRUE(Requests().empty());  // a fresh install: the switch is off
+  M_Audio::IsMusicActive(true);
+  host().RunFrames(30);  // started once in the next frame, then left to loop
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"loop music@0.40"}));
+  M_Audio::IsSoundFxActive(true);
+  M_Audio::IsMusicActive(false);
+  host().RunFrames(30);
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"loop music@0.40", "stop"}));
+  // Stored by anyone, even as a value other than 1: only 1 is on.
+  host().prefs().SetInt("IsMusicActive", 1);
+  host().RunFrames(1);
+  host().prefs().SetInt("IsMusicActive", 2);
+  host().RunFrames(1);
+  EXPECT_EQ(Requests(),
+            (std::vector<std::string>{"loop music@0.40", "stop", "loop music@0.40", "stop"}));
+  // A disabled manager leaves no music behind it.
+  M_Audio::IsMusicActive(true);
+  host().RunFrames(1);
+  audio->Enabled(false);
+  host().RunFrames(1);
+  EXPECT_EQ(Requests().back(), "stop");
+  EXPECT_FALSE(audio->AudioSource->Looping());
+}
+
+TEST_F(AudioTest, WithoutAMusicClipTheSwitchPlaysNothing) {
+  M_Audio::IsMusicActive(true);
+  host().RunFrames(10);
+  EXPECT_TRUE(Requests().empty());
 }
 
 }  // namespace

@@ -145,10 +145,35 @@ TEST_F(OpenALTest, ANewClipNeverPlaysAGoneClipsSamples) {
   EXPECT_EQ(BufferInt(buffer, AL_SIZE), 8000 * 30 * 2);
 }
 
+TEST_F(OpenALTest, ALoopRingsOnBesideAFullSourceAndStopsWhenAsked) {
+  engine::AudioSource& source = MakeSource(0.5f);
+  source.PlayLoop(*a_, 0.8f);
+  const ALuint loop = source.Voices().loop;
+  ASSERT_TRUE(alIsSource(loop));
+  // More one-shots than voices: the oldest one-shots give way, never the loop.
+  for (int i = 0; i < kVoices + 2; ++i) source.PlayOneShot(*b_);
+  for (ALuint s : source.Voices().sources) EXPECT_NE(s, loop);
+  EXPECT_EQ(SourceInt(loop, AL_SOURCE_STATE), AL_PLAYING);
+  EXPECT_EQ(SourceInt(loop, AL_LOOPING), AL_TRUE);
+  EXPECT_FLOAT_EQ(SourceFloat(loop, AL_GAIN), 0.4f);
+  const ALint bufferB = SourceInt(source.Voices().sources[0], AL_BUFFER);
+  EXPECT_NE(SourceInt(loop, AL_BUFFER), bufferB);
+  // Another loop takes the same voice; a stop silences it and leaves the one-shots.
+  source.PlayLoop(*b_);
+  EXPECT_EQ(source.Voices().loop, loop);
+  EXPECT_EQ(SourceInt(loop, AL_BUFFER), bufferB);
+  source.StopLoop();
+  EXPECT_EQ(SourceInt(loop, AL_SOURCE_STATE), AL_STOPPED);
+  EXPECT_EQ(States(source), std::vector<ALint>(kVoices, AL_PLAYING));
+  EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
 TEST_F(OpenALTest, DestroyingTheSourceFreesItsVoices) {
   engine::AudioSource& source = MakeSource();
   source.PlayOneShot(*a_);
-  const std::array<unsigned, kVoices> voices = source.Voices().sources;
+  source.PlayLoop(*b_);
+  std::vector<ALuint> voices(source.Voices().sources.begin(), source.Voices().sources.end());
+  voices.push_back(source.Voices().loop);
   for (ALuint s : voices) ASSERT_TRUE(alIsSource(s));
 
   world.Destroy(source.object());

@@ -46,6 +46,23 @@ TEST_F(RecordingTest, NullDeviceRecordsEveryRequestInOrder) {
   ExpectRequest(r[4], Kind::Play, "confetti1", 0.4f, 1.25f);
 }
 
+TEST_F(RecordingTest, ALoopIsRecordedAtPitchOneAndItsStopOnce) {
+  device().Open(AudioOutput::Null);
+  engine::AudioSource& source = MakeSource(0.5f);
+  source.StopLoop();  // nothing loops yet: nothing to record
+  source.Pitch(1.5f);
+  source.PlayLoop(Clip("pop2"), 0.6f);
+  EXPECT_TRUE(source.Looping());
+  source.StopLoop();
+  source.StopLoop();
+  EXPECT_FALSE(source.Looping());
+
+  const auto& r = device().Requests();
+  ASSERT_EQ(r.size(), 3u);
+  ExpectRequest(r[1], Kind::Loop, "pop2", 0.3f, 1.0f);
+  ExpectRequest(r[2], Kind::Stop, "", 0.0f, 0.0f);
+}
+
 TEST_F(RecordingTest, RequestsDumpAsTheStateFileWritesThem) {
   const struct {
     AudioRequest request;
@@ -56,6 +73,8 @@ TEST_F(RecordingTest, RequestsDumpAsTheStateFileWritesThem) {
        R"({"request":"play","clip":"confetti2","volume":0.3})"},
       {{Kind::Pitch, "", 0.0f, 1.25f}, R"({"request":"pitch","value":1.25})"},
       {{Kind::Pitch, "", 0.0f, 1.1f}, R"({"request":"pitch","value":1.1})"},
+      {{Kind::Loop, "music", 0.35f, 1.0f}, R"({"request":"loop","clip":"music","volume":0.35})"},
+      {{Kind::Stop, "", 0.0f, 0.0f}, R"({"request":"stop"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(engine::AudioDevice::ToJson(c.request).dump(), c.json);
 }

@@ -120,7 +120,12 @@ TEST(SoundFileTest, ShippedOggFilesDecode) {
     const auto clip = engine::DecodeSound(entry.path().filename().string(), bytes, why);
     ASSERT_TRUE(clip) << entry.path().filename() << ": " << why;
     EXPECT_GT(clip->Length(), 0.02f);
-    EXPECT_LT(clip->Length(), 5.0f);
+    // The music loop holds its four bars to the sample, or it would skip or pause where it
+    // starts again; every other sound is a short effect.
+    if (entry.path().filename() == "music.ogg")
+      EXPECT_EQ(clip->Samples().size(), 8u * 44100u);
+    else
+      EXPECT_LT(clip->Length(), 5.0f);
     ++decoded;
   }
   EXPECT_GT(decoded, 0);
