@@ -1,11 +1,12 @@
 #include "platform/audio/sound_file.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+// Only the callbacks given here: the header's own stdio ones would go unused.
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -119,48 +120,99 @@ std::shared_ptr<const AudioClip> DecodeWav(const std::string& name, std::span<co
   return std::make_shared<AudioClip>(name, std::move(samples), rate);
 }
 
+// libvorbisfile reads the bytes through these, so nothing reads past the file's end.
+struct OggBytes {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+};
+
+size_t OggRead(void* out, size_t size, size_t count, void* source) {
+  auto& in = *static_cast<OggBytes*>(source);
+  if (size == 0) return 0;
+  const size_t n = std::min(count, (in.bytes.size() - in.at) / size);
+  std::memcpy(out, in.bytes.data() + in.at, n * size);
+  in.at += n * size;
+  return n;
+}
+
+int OggSeek(void* source, ogg_int64_t offset, int whence) {
+  auto& in = *static_cast<OggBytes*>(source);
+  const auto end = static_cast<ogg_int64_t>(in.bytes.size());
+  const ogg_int64_t from = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? static_cast<ogg_int64_t>(in.at)
+                                                : end;
+  if (offset < -from || offset > end - from) return -1;
+  in.at = static_cast<size_t>(from + offset);
+  return 0;
+}
+
+long OggTell(void* source) {
+  return static_cast<long>(static_cast<OggBytes*>(source)->at);
+}
+
+std::string VorbisError(int code) {
+  switch (code) {
+    case OV_ENOTVORBIS:
+      return "no complete Vorbis headers (not Vorbis, cut short or corrupt)";
+    case OV_EVERSION:
+      return "an unknown Vorbis version";
+    case OV_EBADHEADER:
+      return "a corrupt Vorbis header";
+    case OV_HOLE:
+    case OV_EBADLINK:
+      return "corrupt OGG Vorbis audio data";
+    default:
+      return "an unreadable OGG Vorbis file (error " + std::to_string(code) + ")";
+  }
+}
+
 std::shared_ptr<const AudioClip> DecodeOgg(const std::string& name, std::span<const uint8_t> b,
                                            std::string& why) {
-  if (b.size() > static_cast<size_t>(INT_MAX)) {
-    why = "the sound file is too large";
+  OggBytes in{b};
+  OggVorbis_File file;
+  const int opened =
+      ov_open_callbacks(&in, &file, nullptr, 0, ov_callbacks{OggRead, OggSeek, nullptr, OggTell});
+  if (opened < 0) {
+    why = VorbisError(opened);
     return nullptr;
   }
-  int error = 0;
-  stb_vorbis* v = stb_vorbis_open_memory(b.data(), static_cast<int>(b.size()), &error, nullptr);
-  if (!v) {
-    why = "unreadable OGG Vorbis (stb_vorbis error " + std::to_string(error) + ")";
-    return nullptr;
-  }
-  const stb_vorbis_info info = stb_vorbis_get_info(v);
+  const vorbis_info* info = ov_info(&file, -1);
+  const int rate = static_cast<int>(info->rate);
+  bool ok = RateOk(rate, why);
+  const ogg_int64_t total = ov_pcm_total(&file, -1);
+  if (ok && total >= 0) ok = LengthOk(static_cast<uint64_t>(total), rate, why);
+  // Decoded in pieces, mixed down as they come; the length the pages give may lie, so the limit
+  // holds for what actually decodes. Every stream of a chained file must keep the first's rate.
   std::vector<int16_t> samples;
-  bool ok = info.channels >= 1 && RateOk(static_cast<int>(info.sample_rate), why);
-  if (info.channels < 1) why = "an OGG Vorbis stream without channels";
-  const uint64_t limit =
-      static_cast<uint64_t>(kMaxSoundSeconds * static_cast<float>(info.sample_rate));
-  if (ok)
-    ok = LengthOk(stb_vorbis_stream_length_in_samples(v), static_cast<int>(info.sample_rate), why);
-  // Decoded in pieces, mixed down as they come; the length header may lie, so the limit holds
-  // for what actually decodes.
-  std::vector<short> piece(4096 * static_cast<size_t>(std::max(info.channels, 1)));
   while (ok) {
-    const int frames = stb_vorbis_get_samples_short_interleaved(v, info.channels, piece.data(),
-                                                                static_cast<int>(piece.size()));
-    if (frames <= 0) break;
-    for (int f = 0; f < frames; ++f) {
-      int sum = 0;
-      for (int c = 0; c < info.channels; ++c)
-        sum += piece[static_cast<size_t>(f) * info.channels + c];
-      samples.push_back(static_cast<int16_t>(sum / info.channels));
+    float** channels = nullptr;
+    int stream = 0;
+    const long frames = ov_read_float(&file, &channels, 4096, &stream);
+    if (frames == 0) break;
+    if (frames < 0) {
+      why = VorbisError(static_cast<int>(frames));
+      ok = false;
+      break;
     }
-    if (samples.size() > limit)
-      ok = LengthOk(samples.size(), static_cast<int>(info.sample_rate), why);
+    const vorbis_info* part = ov_info(&file, stream);
+    if (part->rate != info->rate) {
+      why = "an OGG file whose streams change the sample rate";
+      ok = false;
+      break;
+    }
+    for (long f = 0; f < frames; ++f) {
+      float sum = 0.0f;
+      for (int c = 0; c < part->channels; ++c)
+        sum += std::isfinite(channels[c][f]) ? channels[c][f] : 0.0f;
+      samples.push_back(ToShort(sum / static_cast<float>(part->channels)));
+    }
+    ok = LengthOk(samples.size(), rate, why);
   }
+  ov_clear(&file);
   if (ok && samples.empty()) {
     ok = false;
-    why = "an OGG Vorbis stream without samples";
+    why = "an OGG Vorbis stream without samples (its audio pages missing or damaged)";
   }
-  const int rate = static_cast<int>(info.sample_rate);
-  stb_vorbis_close(v);
   if (!ok) return nullptr;
   return std::make_shared<AudioClip>(name, std::move(samples), rate);
 }

@@ -1,5 +1,5 @@
 // Clips read from sound files: WAV (PCM 8, 16, 24 or 32 bit, or 32-bit float) and OGG Vorbis
-// (stb_vorbis), decoded once when the file is loaded and mixed down to the mono 16-bit samples
+// (libvorbisfile), decoded once when the file is loaded and mixed down to the mono 16-bit samples
 // every clip holds. Clips longer than kMaxSoundSeconds are refused.
 //
 //   std::string why;

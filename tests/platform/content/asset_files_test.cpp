@@ -44,6 +44,11 @@ std::vector<uint8_t> Bytes(const std::string& s) {
   return {s.begin(), s.end()};
 }
 
+std::vector<uint8_t> FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 TEST_F(AssetFilesTest, AModelFileIsDrawnByTheRendererThatNamesIt) {
   for (const char* file : {"models/quad.glb", "models/quad.gltf"}) {
     SCOPED_TRACE(file);
@@ -114,10 +119,9 @@ TEST(SoundFileTest, ShippedOggFilesDecode) {
   int decoded = 0;
   for (const auto& entry : std::filesystem::directory_iterator(sounds)) {
     if (entry.path().extension() != ".ogg") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     std::string why;
-    const auto clip = engine::DecodeSound(entry.path().filename().string(), bytes, why);
+    const auto clip =
+        engine::DecodeSound(entry.path().filename().string(), FileBytes(entry.path()), why);
     ASSERT_TRUE(clip) << entry.path().filename() << ": " << why;
     EXPECT_GT(clip->Length(), 0.02f);
     // The music loop holds its four bars to the sample, or it would skip or pause where it
@@ -155,7 +159,21 @@ std::vector<uint8_t> Truncated(std::vector<uint8_t> bytes, size_t keep) {
   return bytes;
 }
 
+// An input the art loaders' fuzzer found, without the byte that picked its loader.
+std::vector<uint8_t> FuzzSeed(const char* name) {
+  std::vector<uint8_t> bytes = FileBytes(std::filesystem::path(RUNNER_ASSET_SEEDS) / name);
+  if (!bytes.empty()) bytes.erase(bytes.begin());
+  return bytes;
+}
+
+std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes) {
+  for (size_t i = bytes.size() * 3 / 4; i < bytes.size() * 3 / 4 + 8; ++i) bytes[i] ^= 0x5a;
+  return bytes;
+}
+
 std::vector<BrokenCase> BrokenCases() {
+  // One Vorbis page of audio after its three header pages.
+  const auto ogg = FileBytes(std::filesystem::path(RUNNER_CONTENT_DIR) / "sounds/coin.ogg");
   const auto quad = testing_support::QuadModel().Glb();
   const auto png = testing_support::Png(2, 2, std::vector<uint8_t>(16, 200));
   const auto wav = testing_support::Wav(std::vector<int16_t>(100, 1000), 8000, 1);
@@ -205,7 +223,15 @@ std::vector<BrokenCase> BrokenCases() {
       {"a sound with bad magic", "sounds/s.ogg", Bytes("ID3 not a sound"), sound,
        "sounds/s.ogg: not a WAV or OGG Vorbis file (bad magic)"},
       {"an unreadable OGG", "sounds/s.ogg", Bytes("OggS\0\2 broken beyond repair"), sound,
-       "sounds/s.ogg: unreadable OGG Vorbis (stb_vorbis error "},
+       "sounds/s.ogg: no complete Vorbis headers (not Vorbis, cut short or corrupt)"},
+      {"a truncated OGG", "sounds/s.ogg", Truncated(ogg, 200), sound,
+       "sounds/s.ogg: no complete Vorbis headers (not Vorbis, cut short or corrupt)"},
+      {"an OGG whose headers the fuzzer broke", "sounds/s.ogg", FuzzSeed("ogg-corrupt-headers"),
+       sound, "sounds/s.ogg: no complete Vorbis headers (not Vorbis, cut short or corrupt)"},
+      {"an OGG cut inside its audio", "sounds/s.ogg", Truncated(ogg, ogg.size() - 100), sound,
+       "sounds/s.ogg: an OGG Vorbis stream without samples (its audio pages missing or damaged)"},
+      {"an OGG with a damaged audio page", "sounds/s.ogg", Damaged(ogg), sound,
+       "sounds/s.ogg: an OGG Vorbis stream without samples (its audio pages missing or damaged)"},
       {"a WAV chunk past the end", "sounds/s.wav", Truncated(wav, 100), sound,
        "sounds/s.wav: the WAV chunk \"data\" runs past the end of the file"},
       {"a WAV too long", "sounds/s.wav",
