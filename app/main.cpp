@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,10 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "app/autoplay.h"
+#include "app/content_reload.h"
 #ifdef RUNNER_EDITOR
 #include "app/edit_command.h"
 #include "app/level_generator.h"
@@ -240,6 +243,8 @@ class Program {
 
   void StartGame() {
     host_->Start(std::move(buildList_));
+    if (options_.watch)
+      reload_ = std::make_unique<app::ContentReload>(host_->world(), library_, std::cerr);
   }
 
   Stop RunScript() {
@@ -263,10 +268,17 @@ class Program {
       window_->Run(frames, input);
       return;
     }
+    // Watching, a headless run keeps to real time, so there is time to change files while it
+    // runs; otherwise it runs as fast as it can.
+    const auto frameTime = std::chrono::duration<double>(hostOptions_.frameTime);
+    auto next = std::chrono::steady_clock::now();
     for (long i = 0; (!frames || i < *frames) && !host_->world().application().QuitRequested();
          ++i) {
       input();
       host_->Frame();
+      if (!reload_) continue;
+      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
+      std::this_thread::sleep_until(next);
     }
   }
 
@@ -313,6 +325,8 @@ class Program {
   std::vector<engine::SceneEntry> buildList_;
   std::optional<app::Script> script_;
   engine::HostOptions hostOptions_;
+  // The content loaded again while playing; it outlives the world made from it.
+  std::unique_ptr<app::ContentReload> reload_;
   // The host outlives the window, which draws it until it goes.
   std::unique_ptr<engine::Host> host_;
   std::unique_ptr<engine::Video> window_;

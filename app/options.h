@@ -17,6 +17,7 @@ struct Options {
   std::string contentDir;  // empty: the content folder beside the program
   bool checkContent = false;
   bool printSchema = false;
+  bool watch = false;  // reload changed content while playing
   bool autoplay = false;
   bool printCommits = false;
   unsigned seed = 1;

@@ -1,0 +1,69 @@
+#include "app/content_reload.h"
+
+#include <system_error>
+
+namespace app {
+
+ContentReload::ContentReload(engine::World& world, engine::ContentLibrary& first, std::ostream& out)
+    : world_(world), out_(out), live_(&first) {
+  Watch(first);
+  world_.AddSystem(engine::SystemPhase::EndOfFrame, [this] { AfterFrame(); });
+}
+
+ContentReload::Stamp ContentReload::StampOf(const std::string& file) const {
+  const std::filesystem::path path = live_->Root() / file;
+  std::error_code error;
+  Stamp stamp;
+  stamp.time = std::filesystem::last_write_time(path, error);
+  if (error) return {};
+  stamp.size = std::filesystem::file_size(path, error);
+  stamp.present = !error;
+  return stamp;
+}
+
+void ContentReload::Watch(const engine::ContentLibrary& library) {
+  for (const std::string& file : library.FilesRead())
+    if (!stamps_.contains(file)) stamps_.emplace(file, StampOf(file));
+  watchedCount_ = library.FileCount();
+}
+
+void ContentReload::AfterFrame() {
+  // Templates loaded while the game runs (its screens) are watched from then on.
+  if (live_->FileCount() != watchedCount_) Watch(*live_);
+  std::string changed;
+  for (auto& [file, stamp] : stamps_) {
+    const Stamp now = StampOf(file);
+    if (now == stamp) continue;
+    stamp = now;
+    if (changed.empty()) changed = file;
+  }
+  if (changed.empty()) return;
+
+  auto next = std::make_unique<engine::ContentLibrary>(live_->Root());
+  next->CheckAll();
+  std::vector<engine::SceneEntry> buildList;
+  if (next->Faults().empty()) buildList = next->LoadBuildList();
+  // Files the new content names for the first time are watched too, whether it passed or not:
+  // fixing them is the next change.
+  Watch(*next);
+  if (!next->Faults().empty() || buildList.empty()) {
+    for (const std::string& fault : next->Faults()) out_ << fault << "\n";
+    out_ << "runner: " << changed
+         << " changed; the content has faults, the game goes on as it was\n";
+    out_.flush();
+    return;
+  }
+  live_ = next.get();
+  loaded_.push_back(std::move(next));
+  watchedCount_ = live_->FileCount();
+  world_.Service<engine::Resources>().Library(live_);
+  int scene = world_.LoadedSceneIndex();
+  if (scene < 0 || static_cast<size_t>(scene) >= buildList.size()) scene = 0;
+  world_.SetBuildList(std::move(buildList));
+  world_.LoadSceneAsync(scene);
+  ++reloads_;
+  out_ << "runner: " << changed << " changed; content reloaded, scene " << scene << " restarts\n";
+  out_.flush();
+}
+
+}  // namespace app
