@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #endif
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -96,7 +97,7 @@ class StderrLog {
 };
 
 void PrintFaults(const engine::ContentLibrary& library, std::ostream& out) {
-  for (const std::string& fault : library.Faults()) out << fault << "\n";
+  for (const std::string& fault : library.Faults()) out << engine::Printable(fault) << "\n";
 }
 
 int CheckContent(engine::ContentLibrary& library) {
@@ -126,6 +127,15 @@ std::unique_ptr<engine::Video> MakeWindow(const app::Options& options,
     windowOptions.height = hostOptions.screenHeight;
   }
   return engine::OpenVideo(ProgramDir(), windowOptions);
+}
+
+// Whether the file can be written, found out without making it.
+bool Writable(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec))
+    return !std::filesystem::is_directory(file, ec) && ::access(file.c_str(), W_OK) == 0;
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+  return std::filesystem::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 bool WriteState(engine::Host& host, const std::string& file) {
@@ -176,11 +186,13 @@ class Program {
   }
 #endif
 
+  // Content that fails the check is never played: the same check as --check-content, first.
   Stop LoadBuildList() {
-    buildList_ = library_.LoadBuildList();
+    library_.CheckAll();
+    if (library_.Faults().empty()) buildList_ = library_.LoadBuildList();
     if (library_.Faults().empty() && !buildList_.empty()) return std::nullopt;
     PrintFaults(library_, std::cerr);
-    if (buildList_.empty())
+    if (library_.Faults().empty())
       std::cerr << "runner: no scenes in " << library_.Root().string() << "\n";
     return 2;
   }
@@ -189,6 +201,14 @@ class Program {
     if (options_.script.empty()) return std::nullopt;
     script_ = LoadScript(options_.script);
     return script_ ? Stop() : Stop(2);
+  }
+
+  // An unwritable --dump-state is refused before the run rather than after it.
+  Stop CheckDumpState() const {
+    if (options_.dumpState.empty() || Writable(options_.dumpState)) return std::nullopt;
+    std::cerr << "runner: cannot write --dump-state " << engine::Printable(options_.dumpState)
+              << "\n";
+    return 2;
   }
 
   Stop OpenWindow() {
@@ -347,6 +367,7 @@ int Run(const app::Options& options) {
 #endif
   if (Program::Stop stop = program->LoadBuildList()) return *stop;
   if (Program::Stop stop = program->ReadScript()) return *stop;
+  if (Program::Stop stop = program->CheckDumpState()) return *stop;
   const StderrLog stderrLog;
   if (Program::Stop stop = program->OpenWindow()) return *stop;
   if (Program::Stop stop = program->MakeHost()) return *stop;

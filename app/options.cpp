@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 namespace app {
@@ -12,10 +14,22 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   cli.set_version_flag("--version", std::string(RUNNER_VERSION));
   CLI::Option* headless = cli.add_flag("--headless", o.headless,
                                        "Run without a window, 1/60 s a frame, as fast as possible");
-  cli.add_option("--frames", o.frames, "Run this many frames, then end")
-      ->check(CLI::NonNegativeNumber);
-  cli.add_option("--seconds", o.seconds, "Run this much game time, then end")
-      ->check(CLI::NonNegativeNumber);
+  // NaN passes every comparison, a range included.
+  const CLI::Validator finite(
+      [](std::string& text) {
+        return std::isfinite(std::strtod(text.c_str(), nullptr))
+                   ? std::string()
+                   : "Value " + text + " is not a finite number";
+      },
+      "FINITE");
+  CLI::Option* frames =
+      cli.add_option("--frames", o.frames, "Run this many frames (0 to 600000000), then end")
+          ->check(CLI::Range(0L, kMaxFrames));
+  cli.add_option("--seconds", o.seconds,
+                 "Run this much game time (0 to 10000000 seconds), then end")
+      ->check(finite)
+      ->check(CLI::Range(0.0, kMaxSeconds))
+      ->excludes(frames);
   cli.add_option("--save-dir", o.saveDir, "Where the store and analytics.jsonl live");
   cli.add_option("--dump-state", o.dumpState, "Write the state as JSON to this file at the end");
   cli.add_option("--content", o.contentDir, "Play from this content folder");

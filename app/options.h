@@ -7,6 +7,11 @@
 
 namespace app {
 
+// The longest run --frames and --seconds may ask for, and a script's waits: about 115 days of
+// game time, far past any test or bot and well inside a frame counter.
+constexpr long kMaxFrames = 600'000'000;
+constexpr double kMaxSeconds = 10'000'000;
+
 struct Options {
   bool headless = false;
   std::optional<long> frames;

@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include "app/options.h"
+
 #include "app/script_text.h"
 
 namespace app {
@@ -25,8 +27,9 @@ bool ReadArguments(const std::vector<std::string>& w, ScriptCommand& c) {
   const size_t n = w.size() - 1;
   auto seconds = [&](size_t i) {
     auto v = ScriptNumber<double>(w[i]);
-    if (v && *v >= 0) c.seconds = *v;
-    return v && *v >= 0;
+    const bool ok = v && *v >= 0 && *v <= kMaxSeconds;
+    if (ok) c.seconds = *v;
+    return ok;
   };
   auto coord = [&](size_t i, float& out) {
     auto v = ScriptNumber<float>(w[i]);
@@ -50,8 +53,9 @@ bool ReadArguments(const std::vector<std::string>& w, ScriptCommand& c) {
   if (command == "frames") {
     c.kind = K::Frames;
     auto v = n == 1 ? ScriptNumber<long>(w[1]) : std::nullopt;
-    if (v && *v >= 0) c.frames = *v;
-    return v && *v >= 0;
+    const bool ok = v && *v >= 0 && *v <= kMaxFrames;
+    if (ok) c.frames = *v;
+    return ok;
   }
   if (command == "click") {
     c.kind = K::Click;

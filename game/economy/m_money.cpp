@@ -1,8 +1,7 @@
 #include "game/economy/m_money.h"
 
-#include <limits>
-
 #include "game/flow/m_observer.h"
+#include "game/flow/saturating.h"
 #include "game/flow/store.h"
 
 namespace game {
@@ -12,13 +11,6 @@ using Handlers = GameEventHandlers<&M_Money::GameCreate, &M_Money::GameReady, &M
                                    &M_Money::GameFail, &M_Money::GameComplete, &M_Money::GameRetry,
                                    &M_Money::GameContinue, &M_Money::GameNextLevel>;
 
-// Amounts saturate at the ends of the 32-bit range instead of wrapping round to a debt.
-int SaturatingAdd(int a, int b) {
-  const long long sum = static_cast<long long>(a) + b;
-  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(sum);
-}
 }  // namespace
 
 int M_Money::TotalMoney() {

@@ -3,6 +3,7 @@
 #include "game/flow/level_label.h"
 #include "game/flow/m_level_loader.h"
 #include "game/flow/m_observer.h"
+#include "game/flow/saturating.h"
 #include "game/flow/store.h"
 #include "platform/core/log.h"
 
@@ -64,12 +65,13 @@ void M_Level::GameNextLevel() {
 }
 
 void M_Level::LevelNumberIncrease() {
-  LevelNumber(LevelNumber() + 1);
+  // Stops at the largest level number instead of wrapping round to a negative one.
+  LevelNumber(SaturatingAdd(LevelNumber(), 1));
   RefreshLevelNumber();
 }
 
 void M_Level::FakeLevelNumberIncrease() {
-  LevelNumberFake(LevelNumberFake() + 1);
+  LevelNumberFake(SaturatingAdd(LevelNumberFake(), 1));
   RefreshLevelNumber();
 }
 

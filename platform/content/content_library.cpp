@@ -78,10 +78,12 @@ class DescReader {
     for (const auto& [key, value] : j.items()) {
       const std::string at = pointer + "/" + EscapePointer(key);
       if (key == "name") {
-        if (value.is_string())
-          out.name = value.get<std::string>();
-        else
+        if (!value.is_string())
           ok = Fault(at, "found " + DescribeJson(value) + ", expected a string");
+        else if (value.get_ref<const std::string&>().find('\0') != std::string::npos)
+          ok = Fault(at, "the name holds a NUL byte");
+        else
+          out.name = value.get<std::string>();
       } else if (key == "tag") {
         if (value.is_string())
           out.tag = value.get<std::string>();
@@ -110,6 +112,10 @@ class DescReader {
       } else if (key == "template") {
         if (!value.is_string()) {
           ok = Fault(at, "found " + DescribeJson(value) + ", expected a template path");
+          continue;
+        }
+        if (value.get_ref<const std::string&>().find('\0') != std::string::npos) {
+          ok = Fault(at, "the template path holds a NUL byte");
           continue;
         }
         std::string why;
@@ -437,6 +443,65 @@ class InstanceContext : public ReadContext {
 
 // ---------------------------------------------------------------- the library
 
+namespace {
+
+// Thrown while parsing a file that nests deeper than kMaxJsonDepth.
+struct TooDeep {
+  std::string pointer;
+};
+
+}  // namespace
+
+Json ContentLibrary::ParseChecked(const std::string& text, const std::string& shown) {
+  // Where the parser stands: one entry for each list or object it is in.
+  struct Level {
+    bool object;
+    std::string key;
+    size_t index = 0;                                 // in a list: the element's
+    std::map<std::string, size_t, std::less<>> keys;  // in an object: each key's place
+  };
+  std::vector<Level> levels;
+  const auto pointer = [&levels](size_t count) {
+    std::string p;
+    for (size_t i = 0; i < count; ++i)
+      p +=
+          "/" + (levels[i].object ? EscapePointer(levels[i].key) : std::to_string(levels[i].index));
+    return p;
+  };
+  const auto next = [&levels] {
+    if (!levels.empty() && !levels.back().object) ++levels.back().index;
+  };
+  return Json::parse(text, [&](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        // Bounded before anything recursive walks the document.
+        if (levels.size() >= kMaxJsonDepth) throw TooDeep{pointer(levels.size())};
+        levels.push_back({event == Json::parse_event_t::object_start, {}, 0, {}});
+        break;
+      case Json::parse_event_t::key: {
+        Level& level = levels.back();
+        level.key = parsed.get<std::string>();
+        const size_t place = level.keys.size() + 1;
+        if (const auto [it, added] = level.keys.emplace(level.key, place); !added)
+          Fault(shown, pointer(levels.size() - 1),
+                "the key \"" + level.key + "\" is given twice (keys " + std::to_string(it->second) +
+                    " and " + std::to_string(place) + " of the object)");
+        break;
+      }
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        levels.pop_back();
+        next();
+        break;
+      case Json::parse_event_t::value:
+        next();
+        break;
+    }
+    return true;
+  });
+}
+
 ContentLibrary::ContentLibrary(std::filesystem::path root, const Registry& registry)
     : root_(std::move(root)), registry_(&registry) {}
 
@@ -458,7 +523,11 @@ std::optional<Json> ContentLibrary::ReadJson(const std::filesystem::path& file,
   std::stringstream text;
   text << in.rdbuf();
   try {
-    return Json::parse(text.str());
+    return ParseChecked(text.str(), shown);
+  } catch (const TooDeep& deep) {
+    Fault(shown, deep.pointer,
+          "nested deeper than " + std::to_string(kMaxJsonDepth) + " lists and objects");
+    return std::nullopt;
   } catch (const Json::exception& e) {
     // nlohmann's texts read "[json.exception.parse_error.101] parse error at line 1, ..." and,
     // for a number too large for a double, "[json.exception.out_of_range.406] number ...".
@@ -471,6 +540,17 @@ std::optional<Json> ContentLibrary::ReadJson(const std::filesystem::path& file,
     return std::nullopt;
   }
 }
+
+namespace {
+
+// Whether path, its links resolved, lies inside folder (its links resolved too).
+bool Inside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+  const std::filesystem::path in = std::filesystem::weakly_canonical(folder);
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path);
+  return std::mismatch(in.begin(), in.end(), resolved.begin(), resolved.end()).first == in.end();
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> ContentLibrary::ResolveResource(std::string_view path,
                                                                      std::string& why) const {
@@ -492,11 +572,9 @@ std::optional<std::filesystem::path> ContentLibrary::ResolveResource(std::string
       return std::nullopt;
     }
   }
-  const std::filesystem::path resources = std::filesystem::weakly_canonical(root_ / "resources");
   const std::filesystem::path file =
-      std::filesystem::weakly_canonical(resources / (shown + ".json"));
-  const auto [end, _] = std::mismatch(resources.begin(), resources.end(), file.begin(), file.end());
-  if (end != resources.end()) {
+      std::filesystem::weakly_canonical(root_ / "resources" / (shown + ".json"));
+  if (!Inside(root_ / "resources", file)) {
     why = "the template path \"" + shown + "\" leaves resources/";
     return std::nullopt;
   }
@@ -683,7 +761,12 @@ std::vector<SceneEntry> ContentLibrary::LoadBuildList() {
     }
     const std::string path = scenes[i].get<std::string>();
     std::string why;
-    if (path.find("..") != std::string::npos || std::filesystem::path(path).is_absolute()) {
+    if (path.find('\0') != std::string::npos) {
+      Fault("build.json", at, "the scene path holds a NUL byte");
+      continue;
+    }
+    if (path.find("..") != std::string::npos || std::filesystem::path(path).is_absolute() ||
+        !Inside(root_, root_ / path)) {
       Fault("build.json", at, "the scene path \"" + path + "\" leaves the content folder");
       continue;
     }

@@ -107,7 +107,13 @@ class ContentLibrary {
   friend class CheckContext;
   friend class InstanceContext;
 
+  // Nesting deeper than this in a content file is refused while it is parsed.
+  static constexpr size_t kMaxJsonDepth = 64;
+
   std::optional<Json> ReadJson(const std::filesystem::path& file, const std::string& shown);
+  // Parses a file's text, listing each key given twice in one object; throws for nesting
+  // deeper than kMaxJsonDepth and for text that is not JSON.
+  Json ParseChecked(const std::string& text, const std::string& shown);
   void Fault(const std::string& file, const std::string& pointer, const std::string& message);
   const SceneDesc* LoadScene(const std::string& relativePath);
   void ReadScene(const Json& json, SceneDesc& scene);

@@ -30,6 +30,20 @@ std::string DescribeJson(const Json& j) {
   }
 }
 
+std::optional<int64_t> WholeNumber(const Json& j) {
+  if (j.is_number_unsigned()) {
+    if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+      return std::nullopt;
+    return static_cast<int64_t>(j.get<uint64_t>());
+  }
+  if (j.is_number_integer()) return j.get<int64_t>();
+  // 2^63 as a double: the first value past what int64_t holds.
+  if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>() &&
+      std::abs(j.get<double>()) < 9223372036854775808.0)
+    return static_cast<int64_t>(j.get<double>());
+  return std::nullopt;
+}
+
 void ExpectedFault(const Json& j, std::string_view expected, ReadContext& ctx) {
   ctx.Fault("found " + DescribeJson(j) + ", expected " + std::string(expected));
 }

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,16 +114,21 @@ struct ValueCodec<bool> {
   static Json Schema() { return {{"type", "boolean"}}; }
 };
 
+// The whole number JSON holds, when it has one a 64-bit integer can hold (a huge unsigned one
+// must not wrap around to a small negative).
+std::optional<int64_t> WholeNumber(const Json& j);
+
 template <>
 struct ValueCodec<int> {
   static std::string_view Expected() { return "a whole number"; }
   static void Read(const Json& j, int& out, ReadContext& ctx) {
-    if (j.is_number_integer() && j.get<int64_t>() >= std::numeric_limits<int>::min() &&
-        j.get<int64_t>() <= std::numeric_limits<int>::max())
-      out = j.get<int>();
-    else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>() &&
-             std::abs(j.get<double>()) < 2147483647.0)
-      out = static_cast<int>(j.get<double>());
+    const std::optional<int64_t> v = WholeNumber(j);
+    if (v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max())
+      out = static_cast<int>(*v);
+    else if (j.is_number())
+      ctx.Fault(
+          "the number is out of range, expected a whole number from -2147483648 to "
+          "2147483647");
     else
       ExpectedFault(j, Expected(), ctx);
   }
@@ -137,7 +144,10 @@ template <>
 struct ValueCodec<float> {
   static std::string_view Expected() { return "a number"; }
   static void Read(const Json& j, float& out, ReadContext& ctx) {
-    ReadPlain(j, j.is_number(), out, Expected(), ctx);
+    if (j.is_number() && std::abs(j.get<double>()) > std::numeric_limits<float>::max())
+      ctx.Fault("the number is out of range, expected a number of at most 3.4e38 either way");
+    else
+      ReadPlain(j, j.is_number(), out, Expected(), ctx);
   }
   static Json Write(float v) { return v; }
   static Json Schema() { return {{"type", "number"}}; }
@@ -237,9 +247,7 @@ struct ValueCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(const Json& j, E& out, ReadContext& ctx) {
     for (const auto& [name, value] : EnumNames<E>::values) {
       if ((j.is_string() && j.get<std::string>() == name) ||
-          (j.is_number_integer() &&
-           j.get<int64_t>() ==
-               static_cast<int64_t>(static_cast<std::underlying_type_t<E>>(value)))) {
+          WholeNumber(j) == static_cast<int64_t>(static_cast<std::underlying_type_t<E>>(value))) {
         out = value;
         return;
       }

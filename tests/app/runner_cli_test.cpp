@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -124,12 +125,31 @@ TEST_F(RunnerCliTest, AGarbageStoreIsKeptAsideAndTheGameStartsFromDefaults) {
 }
 
 TEST_F(RunnerCliTest, BadArgumentsGiveOneLineAndExitTwo) {
-  for (const std::string args : {"--frobnicate", "--frames abc", "--seconds -1"}) {
-    const RunResult r = RunRunner(args, err);
-    EXPECT_EQ(r.exitCode, 2) << args;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+  const auto script = dir.path() / "script.txt";
+  std::ofstream(script) << "wait 1e30\n";
+  const struct {
+    std::string args;
+    const char* named;  // in the line
+  } cases[] = {
+      {"--frobnicate", "--frobnicate"},
+      {"--frames abc", "--frames"},
+      {"--seconds -1", "--seconds"},
+      {"--seconds nan", "nan"},
+      {"--seconds inf", "--seconds"},
+      {"--seconds 1e30", "--seconds"},
+      {"--frames 99999999999", "--frames"},
+      {"--frames 10 --seconds 1", "--seconds"},
+      {"--headless --frames 1 --dump-state " + (dir.path() / "missing/state.json").string(),
+       "--dump-state"},
+      {"--headless --frames 1 --script " + script.string(), "script.txt:1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = RunRunner(c.args + " --save-dir " + save.string(), err);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
   }
-  EXPECT_NE(RunRunner("--frobnicate", err).err.find("--frobnicate"), std::string::npos);
 }
 
 // Faults injected under the program's store (tests/support/store_fault.h) while a bot plays.
@@ -312,6 +332,63 @@ TEST_F(RunnerCliTest, ScriptsDumpMidwayAndFailOnObjectsTheyCannotClick) {
   std::ofstream(script) << "wait x\n";
   EXPECT_EQ(RunRunner(Args("--script " + script.string()), err).err,
             script.string() + ":1: expected \"wait SECONDS\"\n");
+}
+
+// Content that fails the check is refused before play, with the same lines from --check-content
+// and from a normal start.
+TEST_F(RunnerCliTest, BadContentIsRefusedBeforePlay) {
+  const std::filesystem::path outside = dir.path() / "outside.json";
+  std::ofstream(outside) << "{\"objects\": []}";
+  std::string deep = "{\"name\": \"Deep\"}";
+  for (int i = 0; i < 100; ++i) deep = "{\"name\": \"Deep\", \"children\": [" + deep + "]}";
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> change;
+    const char* line;
+  } cases[] = {
+      {"a key given twice",
+       [](const auto& content) {
+         ReplaceInFile(content / "scenes/startup.json", "\"IsDebug\": false",
+                       "\"IsDebug\": false, \"IsDebug\": true");
+       },
+       "/components/0: the key \"IsDebug\" is given twice"},
+      {"a whole number past 32 bits",
+       [](const auto& content) {
+         ReplaceInFile(content / "scenes/startup.json", "\"LoopFromSceneIndex\": 1",
+                       "\"LoopFromSceneIndex\": 18446744073709551615");
+       },
+       "LoopFromSceneIndex: the number is out of range, expected a whole number from "
+       "-2147483648 to 2147483647"},
+      {"nesting without end",
+       [&](const auto& content) { std::ofstream(content / "resources/Deep.json") << deep; },
+       "resources/Deep.json:/children/0/children/0"},
+      {"a NUL byte in a name",
+       [](const auto& content) {
+         ReplaceInFile(content / "scenes/startup.json", "\"name\": \"", "\"name\": \"\\u0000");
+       },
+       "the name holds a NUL byte"},
+      {"a scene linked from outside the content",
+       [&](const auto& content) {
+         std::filesystem::create_symlink(outside, content / "scenes/linked.json");
+         ReplaceInFile(content / "build.json", "\"scenes/startup.json\"",
+                       "\"scenes/startup.json\", \"scenes/linked.json\"");
+       },
+       "the scene path \"scenes/linked.json\" leaves the content folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path content = dir.path() / "content";
+    std::filesystem::remove_all(content);
+    CopyContent(content);
+    c.change(content);
+    const RunResult check = RunRunner("--check-content --content " + content.string(), err);
+    EXPECT_EQ(check.exitCode, 2);
+    EXPECT_NE(check.out.find(c.line), std::string::npos) << check.out;
+    const RunResult start = RunRunner(Args("--content " + content.string()), err);
+    EXPECT_EQ(start.exitCode, 2);
+    EXPECT_NE(start.err.find(c.line), std::string::npos) << start.err;
+    EXPECT_FALSE(std::filesystem::exists(save / "prefs.db")) << "nothing was played";
+  }
 }
 
 }  // namespace

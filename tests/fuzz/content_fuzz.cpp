@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   engine::LogRecorder quiet;
   engine::ContentLibrary library(dir);
+  // The program's start: every check first, and only content without a fault is played.
+  library.CheckAll();
+  if (!library.Faults().empty()) return 0;
   auto list = library.LoadBuildList();
   if (!library.Faults().empty() || list.empty()) return 0;
   engine::HostOptions options;
