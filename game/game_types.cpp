@@ -29,6 +29,7 @@
 #include "game/services/m_haptic.h"
 #include "game/services/m_quality.h"
 #include "game/ui/navigation/m_menu.h"
+#include "game/ui/navigation/transitions.h"
 #include "game/ui/navigation/ui_manager.h"
 #include "game/ui/screens/complete_menu_screen.h"
 #include "game/ui/screens/empty_screen.h"
@@ -114,6 +115,7 @@ void RegisterGameTypes(engine::Registry& r) {
                                      {"Lose", PlayerAnimatorState::Lose}});
   r.Add<CameraFollow>("CameraFollow");
   r.Add<CameraTargetBehaviour>("CameraTargetBehaviour");
+  r.Add<FinishCameraMove>("FinishCameraMove");
   r.Add<CollectibleCharacter>("CollectibleCharacter");
   r.Add<Hazard>("Hazard");
   r.Add<DontDestroy>("DontDestroy");
@@ -158,6 +160,7 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<M_Observer>("M_Observer");
   r.Add<M_Quality>("M_Quality");
   r.Add<UIManager>("UIManager");
+  r.Add<LevelCurtain>("LevelCurtain");
 }
 
 }  // namespace game

@@ -35,6 +35,8 @@ engine::Routine M_LevelLoader::Load() {
     co_return;
   }
   const auto load = world().LoadSceneAsync(index);
+  load_ = load;
+  ++loadsStarted_;
   while (!load->Done()) co_await engine::NextFrame();
 }
 

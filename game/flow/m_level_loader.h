@@ -3,9 +3,12 @@
 // only the loader created at launch reaches its first frame.
 #pragma once
 
+#include <memory>
+
 #include "game/flow/manager.h"
 #include "platform/content/registry.h"
 #include "platform/core/routine.h"
+#include "platform/core/world.h"
 
 namespace game {
 
@@ -26,10 +29,18 @@ class M_LevelLoader : public Manager<M_LevelLoader> {
 
   engine::Routine Load();
   void LoadNextLevel();
+  // True from the start of a level's load until its scene is in.
+  bool Loading() const { return load_ && !load_->Done(); }
+  // The loads this loader has started, the first level's included.
+  int LoadsStarted() const { return loadsStarted_; }
 
  protected:
   void OnCreate() override { StoreInstance(); }
   void OnFirstFrame() override;
+
+ private:
+  std::shared_ptr<engine::SceneLoad> load_;
+  int loadsStarted_ = 0;
 };
 
 }  // namespace game

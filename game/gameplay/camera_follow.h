@@ -47,4 +47,19 @@ class CameraTargetBehaviour : public engine::Component {
   void OnUpdate() override;
 };
 
+// At the finish the camera comes round to the runner, who turns to face it: CameraFollow eases
+// to Offset at its own speed. Played by the finish's trigger; a level without one keeps its
+// camera where it was.
+class FinishCameraMove : public engine::Component {
+ public:
+  engine::Vec3 Offset{0.0f, 4.0f, -6.0f};
+
+  static void Describe(engine::TypeDescriptor<FinishCameraMove>& d) {
+    d.Field("Offset", &FinishCameraMove::Offset).Method("Play", &FinishCameraMove::Play);
+  }
+  void Play() {
+    if (CameraFollow* follow = CameraFollow::Instance()) follow->_offset = Offset;
+  }
+};
+
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "game/flow/m_observer.h"
+#include "game/ui/navigation/transitions.h"
 #include "game/ui/navigation/ui_manager.h"
 
 namespace game {
@@ -14,7 +15,9 @@ using Handlers = GameEventHandlers<&M_Menu::GameCreate, &M_Menu::GameReady, &M_M
 }  // namespace
 
 void M_Menu::Describe(engine::TypeDescriptor<M_Menu>& d) {
-  d.Field("GameCompleteFlow", &M_Menu::GameCompleteFlow)
+  d.Field("CompleteScreenDelay", &M_Menu::CompleteScreenDelay)
+      .Field("CompleteScreenFadeTime", &M_Menu::CompleteScreenFadeTime)
+      .Field("GameCompleteFlow", &M_Menu::GameCompleteFlow)
       .Validate([](const M_Menu& menu, engine::ReadContext& ctx) {
         for (const UIScreen::Id& id : menu.GameCompleteFlow)
           if (id == ScreenIds::MainMenu) return;
@@ -47,8 +50,17 @@ void M_Menu::GameFail() {
   Show(ScreenIds::FailMenu);
 }
 void M_Menu::GameComplete() {
-  UIManager::I()->AllScreensPop();
-  UIManager::I()->QueuePush(GetNextScreenId(true));
+  UIManager* manager = UIManager::I();
+  manager->AllScreensPop();
+  const UIScreen::Id first = GetNextScreenId(true);
+  if (first.Absent() || CompleteScreenDelay <= 0.0f) {
+    manager->QueuePush(first);
+    return;
+  }
+  manager->QueuePush(
+      first, [delay = CompleteScreenDelay, fade = CompleteScreenFadeTime](UIScreen& screen) {
+        ScreenFadeIn::Start(screen.object(), delay, fade);
+      });
 }
 void M_Menu::GameRetry() {
   Show(ScreenIds::MainMenu);

@@ -1,6 +1,7 @@
 // Decides which screen is shown: answers each game event by clearing the stack and pushing one
 // screen, and after a completed level walks GameCompleteFlow one screen per step. Reaching the
-// main menu raises OnGameCreate, whose OnGameReady answer brings the main menu back.
+// main menu raises OnGameCreate, whose OnGameReady answer brings the main menu back. The first
+// level-end screen may be held back for the finish to be seen (CompleteScreenDelay).
 #pragma once
 
 #include <vector>
@@ -16,6 +17,10 @@ class M_Menu : public Manager<M_Menu> {
   static constexpr std::string_view kObjectName = "M_Menu";
 
   std::vector<UIScreen::Id> GameCompleteFlow{ScreenIds::CompleteMenu, ScreenIds::MainMenu};
+  // The first level-end screen is pushed at once but drawn only after this many seconds, then
+  // faded in over CompleteScreenFadeTime, so the finish's celebration is seen (0: at once).
+  float CompleteScreenDelay = 0.0f;
+  float CompleteScreenFadeTime = 0.3f;
 
   static void Describe(engine::TypeDescriptor<M_Menu>& d);
 

@@ -249,6 +249,9 @@ void UIManager::HandlePopFinished(UIScreen& screen) {
     screen.object().SetActive(false);
     if (!_cache.count(screen.PrefabName())) _cache[screen.PrefabName()] = &screen;
   } else {
+    // Out of sight at once: the object lives to the end of the frame, which would draw it
+    // beside the screen pushed after it.
+    screen.object().SetActive(false);
     world().Destroy(screen.object());
   }
   _state = State::Ready;
