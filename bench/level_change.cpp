@@ -7,14 +7,18 @@
 //
 // Prints one line:
 //   LEVEL_CHANGE_RESULT changes=… frames=… median_frame_us=… p99_frame_us=… max_frame_us=…
-//     max_frame=… load_frames=… max_load_frame_us=… max_load_over_median=…
-// where the load frames are those from the press to the frame after the new scene's (the
-// loader's routine done, its objects' first steps run), and max_frame names the frame of the
-// longest with what happened in it.
+//     max_frame=… load_frames=… max_load_frame_us=… max_load_over_median=… longest=…
+// where the load frames are those from the press to the frame after the new scene is in (its
+// objects' first steps run), max_frame is the longest frame's number and longest what happened
+// in it (the world's frame notes, "_" for blanks), and moments_us the median and longest frame
+// of each kind of moment ("scene_#_pieces:310/812,scene_#_loaded:1500/2093,...").
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +96,24 @@ int main(int argc, char** argv) {
     for (int f = 0; f < kPlayFrames; ++f) timed(false, nothing);
   }
 
+  // Each kind of moment's frames, its notes with numbers as "#": the median and the longest.
+  std::map<std::string, std::vector<double>> moments;
+  for (const Frame& f : frames) {
+    if (f.notes.empty()) continue;
+    std::string kind;
+    for (char c : f.notes)
+      if (!std::isdigit(static_cast<unsigned char>(c)))
+        kind += c == ' ' ? '_' : c;
+      else if (kind.empty() || kind.back() != '#')
+        kind += '#';
+    moments[kind].push_back(f.us);
+  }
+  std::string longestOf;
+  for (const auto& [kind, us] : moments)
+    longestOf += (longestOf.empty() ? "" : ",") + kind + ":" +
+                 std::to_string(std::lround(Quantile(us, 0.5))) + "/" +
+                 std::to_string(std::lround(*std::max_element(us.begin(), us.end())));
+
   std::vector<double> all, loads;
   const Frame* longest = &frames.front();
   for (const Frame& f : frames) {
@@ -101,12 +123,15 @@ int main(int argc, char** argv) {
   }
   const double median = Quantile(all, 0.5);
   const double maxLoad = loads.empty() ? 0 : *std::max_element(loads.begin(), loads.end());
+  // One field: its notes with "_" for blanks.
+  std::string notes = longest->notes.empty() ? "-" : longest->notes;
+  std::replace(notes.begin(), notes.end(), ' ', '_');
   std::printf(
       "LEVEL_CHANGE_RESULT changes=%d frames=%zu median_frame_us=%.1f p99_frame_us=%.1f "
       "max_frame_us=%.1f max_frame=%ld load_frames=%zu max_load_frame_us=%.1f "
-      "max_load_over_median=%.2f longest=\"%s\"\n",
+      "max_load_over_median=%.2f longest=%s moments_us=%s\n",
       done, frames.size(), median, Quantile(all, 0.99), longest->us,
       static_cast<long>(longest - frames.data()) + 1, loads.size(), maxLoad,
-      median > 0 ? maxLoad / median : 0.0, longest->notes.c_str());
+      median > 0 ? maxLoad / median : 0.0, notes.c_str(), longestOf.c_str());
   return done == changes ? 0 : 1;
 }

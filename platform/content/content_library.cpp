@@ -744,6 +744,24 @@ void ContentLibrary::ProvideScene(const std::string& relativePath, Json document
   providedScenes_[relativePath] = std::move(document);
 }
 
+// A scene file's root objects one at a time, for a load spread over frames.
+class ContentLibrary::ScenePieces final : public SceneBuilder {
+ public:
+  ScenePieces(ContentLibrary& library, const SceneDesc& scene)
+      : ctx_(library, scene.file), scene_(scene) {}
+  bool Step(World& world) override {
+    if (roots_.size() < scene_.objects.size())
+      roots_.push_back(&ctx_.Build(world, scene_.objects[roots_.size()], nullptr));
+    return roots_.size() == scene_.objects.size();
+  }
+  void Finish(World&) override { ctx_.Resolve(roots_); }
+
+ private:
+  InstanceContext ctx_;
+  const SceneDesc& scene_;
+  std::vector<Object*> roots_;
+};
+
 std::vector<SceneEntry> ContentLibrary::LoadBuildList() {
   std::vector<SceneEntry> list;
   auto json = ReadJson(root_ / "build.json", "build.json");
@@ -783,13 +801,15 @@ std::optional<SceneEntry> ContentLibrary::LoadSceneEntry(const std::string& rela
   const SceneDesc* scene = LoadScene(relativePath);
   if (!scene) return std::nullopt;
   ContentLibrary* library = this;
-  return SceneEntry{relativePath, [library, scene](World& world) {
+  return SceneEntry{relativePath,
+                    [library, scene](World& world) {
                       InstanceContext ctx(*library, scene->file);
                       std::vector<Object*> roots;
                       for (const ObjectDesc& o : scene->objects)
                         roots.push_back(&ctx.Build(world, o, nullptr));
                       ctx.Resolve(roots);
-                    }};
+                    },
+                    [library, scene] { return std::make_unique<ScenePieces>(*library, *scene); }};
 }
 
 void ContentLibrary::CheckAll() {

@@ -103,6 +103,7 @@ class ContentLibrary {
     std::string file;
     std::vector<ObjectDesc> objects;
   };
+  class ScenePieces;
   friend class DescReader;
   friend class CheckContext;
   friend class InstanceContext;

@@ -11,7 +11,7 @@ Object::~Object() = default;
 
 bool Object::ActiveInHierarchy() const {
   for (const Transform* t = &transform_; t; t = t->Parent())
-    if (!t->object().activeSelf_) return false;
+    if (!t->object().activeSelf_ || t->object().piece_) return false;
   return true;
 }
 

@@ -90,6 +90,8 @@ class Object : public Tracked {
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   bool surviveLoads_ = false;
+  // A root of a scene still being built in pieces: inactive in the hierarchy until it is done.
+  bool piece_ = false;
   // Torn down; erased from the world at the end of the frame.
   bool gone_ = false;
   // The build index of the scene that made this object (roots only matter).

@@ -49,6 +49,11 @@ Object& World::CreateObject(std::string name, Transform* parent) {
   objects_.push_back(std::make_unique<Object>(*this, std::move(name)));
   Object& o = *objects_.back();
   o.sceneIndex_ = buildingScene_;
+  if (buildingPieces_ && !parent) {
+    o.piece_ = true;
+    o.activeInHierarchy_ = false;
+    piecesRoots_.emplace_back(&o);
+  }
   if (parent) {
     o.transform().SetParent(parent, false);
     o.sceneIndex_ = parent->Root().object().sceneIndex_;
@@ -115,6 +120,10 @@ Object* World::FindByPath(std::string_view path) const {
 // ---------------------------------------------------------------- lifecycle
 
 void World::Attach(Component& c) {
+  if (buildingPieces_) {
+    piecesCreate_.push_back(&c);
+    return;
+  }
   if (batchDepth_ > 0) {
     pendingCreate_.push_back(&c);
     return;
@@ -336,11 +345,14 @@ void World::LoadSceneNow(int buildIndex) {
                " is not in the build list (" + std::to_string(buildList_.size()) + " scenes)");
     return;
   }
-  // Index loop: destruction steps may create objects.
-  for (size_t i = 0; i < objects_.size(); ++i)
-    if (Object& o = *objects_[i]; !o.gone_ && !o.transform().Parent() && !o.surviveLoads_)
-      Teardown(o);
-  EraseGone();
+  // A scene half built in pieces goes with the rest; its load starts again at the next end of
+  // a frame.
+  for (const Ref<Object>& root : piecesRoots_)
+    if (Object* o = root.Get(); o && !o->gone_) Teardown(*o);
+  pieces_.reset();
+  piecesRoots_.clear();
+  piecesCreate_.clear();
+  TeardownLoaded();
   buildingScene_ = buildIndex;
   BeginBatch();
   Guard([&] { buildList_[static_cast<size_t>(buildIndex)].build(*this); });
@@ -348,17 +360,85 @@ void World::LoadSceneNow(int buildIndex) {
   loadedScene_ = buildIndex;
 }
 
+void World::TeardownLoaded() {
+  // Index loop: destruction steps may create objects.
+  for (size_t i = 0; i < objects_.size(); ++i)
+    if (Object& o = *objects_[i];
+        !o.gone_ && !o.transform().Parent() && !o.surviveLoads_ && !o.piece_)
+      Teardown(o);
+  EraseGone();
+}
+
 void World::ActivatePendingScenes() {
+  // Loads asked for by the creation steps of a scene loaded here are taken here too.
   while (!pendingLoads_.empty()) {
-    std::vector<std::shared_ptr<SceneLoad>> loads;
-    loads.swap(pendingLoads_);
-    for (auto& load : loads) {
-      LoadSceneNow(load->buildIndex_);
-      load->done_ = true;
-      NoteFrame("scene " + std::to_string(load->buildIndex_) + " loaded");
-      startingScene_ = load->buildIndex_;
+    const std::shared_ptr<SceneLoad> load = pendingLoads_.front();
+    const int index = load->buildIndex_;
+    // From the start-up scene nothing plays meanwhile, and the first frames expect their level:
+    // that load is built at once.
+    const bool inPieces = loadedScene_ > 0 && index >= 0 &&
+                          static_cast<size_t>(index) < buildList_.size() &&
+                          buildList_[static_cast<size_t>(index)].pieces;
+    if (inPieces) {
+      if (!BuildPieces(*load)) return;  // more at the end of the next frame
+    } else {
+      LoadSceneNow(index);
     }
+    load->done_ = true;
+    NoteFrame("scene " + std::to_string(index) + " loaded");
+    startingScene_ = index;
+    pendingLoads_.erase(pendingLoads_.begin());
   }
+}
+
+namespace {
+
+// Mirrors of the hierarchy's activity, set without any step: a scene's pieces come into sight.
+void SyncActive(Object& o, bool Object::*mirror) {
+  o.*mirror = o.ActiveInHierarchy();
+  for (size_t i = 0; i < o.transform().ChildCount(); ++i)
+    SyncActive(o.transform().Child(i).object(), mirror);
+}
+
+}  // namespace
+
+bool World::BuildPieces(SceneLoad& load) {
+  const int index = load.buildIndex_;
+  if (!pieces_) pieces_ = buildList_[static_cast<size_t>(index)].pieces();
+  const int scene = buildingScene_;
+  buildingScene_ = index;
+  buildingPieces_ = true;
+  const size_t before = objects_.size();
+  bool built = false, failed = true;
+  Guard([&] {
+    do built = pieces_->Step(*this);
+    while (!built && objects_.size() - before < kPieceObjects);
+    failed = false;
+  });
+  buildingPieces_ = false;
+  buildingScene_ = scene;
+  if (!built && !failed) {
+    NoteFrame("scene " + std::to_string(index) + " pieces");
+    return false;
+  }
+  // Built (or a piece failed, logged: the scene goes in as far as it got). The loaded scenes
+  // go, then the new one's references are tied and its creation steps run, as in one load.
+  TeardownLoaded();
+  buildingScene_ = index;
+  BeginBatch();
+  Guard([&] { pieces_->Finish(*this); });
+  for (const Ref<Object>& root : piecesRoots_)
+    if (Object* o = root.Get()) {
+      o->piece_ = false;
+      SyncActive(*o, &Object::activeInHierarchy_);
+    }
+  pendingCreate_.insert(pendingCreate_.end(), piecesCreate_.begin(), piecesCreate_.end());
+  pieces_.reset();
+  piecesRoots_.clear();
+  piecesCreate_.clear();
+  EndBatch();
+  loadedScene_ = index;
+  return true;
 }
 
 void World::DestroyPending() {

@@ -34,10 +34,23 @@ namespace engine {
 class Prefs;
 class Analytics;
 
-// One entry of the build list: a scene's name and how to build its objects.
+// A scene built a piece at a time: an asynchronous load builds a few pieces at the end of
+// each frame, so that no frame builds a whole level.
+class SceneBuilder {
+ public:
+  virtual ~SceneBuilder() = default;
+  // Builds the next piece; true once every piece is built.
+  virtual bool Step(World& world) = 0;
+  // Once every piece is built, before any creation step: ties the pieces together.
+  virtual void Finish(World& world) = 0;
+};
+
+// One entry of the build list: a scene's name and how to build its objects, at once or, when
+// it can, in pieces.
 struct SceneEntry {
   std::string name;
   std::function<void(World&)> build;
+  std::function<std::unique_ptr<SceneBuilder>()> pieces = {};
 };
 
 // Reports when an asynchronous scene load has replaced the loaded scenes.
@@ -106,18 +119,19 @@ class World {
   Object* Find(std::string_view name) const;
   // A "/"-separated path of names from a root, or a bare name as Find takes it.
   Object* FindByPath(std::string_view path) const;
-  // Every object whose component of type T is present, in creation order.
+  // Every object whose component of type T is present, in creation order; inactive ones too
+  // if asked, but never those of a scene still being built in pieces.
   template <class T>
   void FindComponents(std::vector<T*>& out, bool includeInactive = false) const {
     for (const auto& o : objects_)
-      if (includeInactive || o->ActiveInHierarchy())
+      if (includeInactive ? !o->transform().Root().object().piece_ : o->ActiveInHierarchy())
         for (const auto& c : o->Components())
           if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
   template <class T>
   T* FindComponent(bool includeInactive = false) const {
     for (const auto& o : objects_)
-      if (includeInactive || o->ActiveInHierarchy())
+      if (includeInactive ? !o->transform().Root().object().piece_ : o->ActiveInHierarchy())
         if (T* t = o->GetComponent<T>()) return t;
     return nullptr;
   }
@@ -127,10 +141,18 @@ class World {
   // ---- scenes ----
   void SetBuildList(std::vector<SceneEntry> scenes) { buildList_ = std::move(scenes); }
   const std::vector<SceneEntry>& BuildList() const { return buildList_; }
-  // Replaces every loaded scene (but objects that survive loads) at the end of this frame.
+  // Replaces every loaded scene (but objects that survive loads) at the end of this frame; a
+  // scene that can be built in pieces is built over the ends of the next frames instead, out
+  // of sight and without creation steps, then replaces the loaded scenes in one end of frame
+  // (but a load from the start-up scene, build index 0, which is built at once). Done once the new
+  // scene's objects exist and have had their creation steps.
   std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
+  // Objects an end of frame builds of a scene loaded in pieces, at least one piece.
+  static constexpr size_t kPieceObjects = 32;
   // Replaces the loaded scenes at once (the host opens the start-up scene this way).
   void LoadSceneNow(int buildIndex);
+  // An asynchronous load asked for is not done yet (it may be building over frames).
+  bool SceneLoadPending() const { return !pendingLoads_.empty(); }
   // Build index of the scene loaded last, or -1.
   int LoadedSceneIndex() const { return loadedScene_; }
 
@@ -230,6 +252,10 @@ class World {
   void ResumeRoutines();
   void ResumeOne(RoutineEntry& entry);
   void ActivatePendingScenes();
+  // Builds pieces of the first pending load's scene; true once it has replaced the loaded
+  // scenes.
+  bool BuildPieces(SceneLoad& load);
+  void TeardownLoaded();
   void DestroyPending();
   void Teardown(Object& o);
   void EraseGone();
@@ -241,6 +267,12 @@ class World {
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<SceneEntry> buildList_;
   std::vector<std::shared_ptr<SceneLoad>> pendingLoads_;
+  // The scene being built in pieces for the first pending load: its builder, the roots made so
+  // far (out of sight until it is done) and their components in the order they were added.
+  std::unique_ptr<SceneBuilder> pieces_;
+  std::vector<Ref<Object>> piecesRoots_;
+  std::vector<Component*> piecesCreate_;
+  bool buildingPieces_ = false;
   std::vector<Ref<Object>> pendingDestroy_;
   std::vector<Component*> pendingCreate_;
   std::vector<Component*> starts_, startsRunning_;

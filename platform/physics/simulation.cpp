@@ -32,8 +32,11 @@ constexpr size_t kBulkEntry = 64;
 
 // Dormancy: a grid of cells this wide, hashed into this many buckets, for things that reach at
 // most this far from their centre (bigger ones, a ground say, stay in the world: they are few).
+// The buckets grow with what is dormant (a long level parks tens of thousands of characters),
+// so that a bucket holds about one thing and a mover's look at its cells stays short.
 constexpr btScalar kCell = 4;
 constexpr size_t kBuckets = 4096;
+constexpr size_t kPerBucket = 2;
 constexpr btScalar kDormantReach = 2;
 // A moving thing brings back what is dormant within this margin of it, plus where its velocity
 // takes it in this many seconds (up to a limit).
@@ -50,11 +53,16 @@ int CellOf(btScalar v) {
   return static_cast<int>(std::floor(std::clamp(v / kCell, btScalar(-1e6), btScalar(1e6))));
 }
 
-size_t Bucket(int x, int y, int z) {
+size_t Bucket(int x, int y, int z, size_t buckets) {
   const uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^
                      (static_cast<uint32_t>(y) * 19349663u) ^
                      (static_cast<uint32_t>(z) * 83492791u);
-  return h & (kBuckets - 1);
+  return h & (buckets - 1);
+}
+
+size_t BucketOf(const Dormant& d, size_t buckets) {
+  const btVector3 centre = (d.min + d.max) * btScalar(0.5);
+  return Bucket(CellOf(centre.x()), CellOf(centre.y()), CellOf(centre.z()), buckets);
 }
 
 // The bounds of a body at a pose, its triggers included.
@@ -858,12 +866,8 @@ bool Simulation::MakeDormant(Dormant& d, bool inWorld) {
     return false;
   d.min = min;
   d.max = max;
-  const btVector3 centre = (min + max) * btScalar(0.5);
-  Dormant*& head = buckets_[Bucket(CellOf(centre.x()), CellOf(centre.y()), CellOf(centre.z()))];
-  d.next = head;
-  if (head) head->link = &d.next;
-  head = &d;
-  d.link = &head;
+  if (dormantCount_ >= buckets_.size() * kPerBucket) Rehash(buckets_.size() * 4);
+  Link(d);
   if (dormantCount_++ == 0) {
     dormantMin_ = min;
     dormantMax_ = max;
@@ -875,6 +879,24 @@ bool Simulation::MakeDormant(Dormant& d, bool inWorld) {
   d.parked = !inWorld;
   if (inWorld) unparked_.push_back(&d);
   return true;
+}
+
+void Simulation::Link(Dormant& d) {
+  Dormant*& head = buckets_[BucketOf(d, buckets_.size())];
+  d.next = head;
+  if (head) head->link = &d.next;
+  head = &d;
+  d.link = &head;
+}
+
+void Simulation::Rehash(size_t buckets) {
+  std::vector<Dormant*> old(buckets, nullptr);
+  old.swap(buckets_);
+  for (Dormant* head : old)
+    while (Dormant* d = head) {
+      head = d->next;
+      Link(*d);
+    }
 }
 
 void Simulation::Rouse(Dormant& d) {
@@ -986,13 +1008,13 @@ void Simulation::WakeNear(btVector3 min, btVector3 max, btScalar margin) {
   const int y0 = CellOf(lo.y()), y1 = CellOf(hi.y());
   const int z0 = CellOf(lo.z()), z1 = CellOf(hi.z());
   const double cells = double(x1 - x0 + 1) * double(y1 - y0 + 1) * double(z1 - z0 + 1);
-  if (cells >= double(kBuckets)) {
+  if (cells >= double(buckets_.size())) {
     for (Dormant* head : buckets_) visit(head);
     return;
   }
   for (int x = x0; x <= x1; ++x)
     for (int y = y0; y <= y1; ++y)
-      for (int z = z0; z <= z1; ++z) visit(buckets_[Bucket(x, y, z)]);
+      for (int z = z0; z <= z1; ++z) visit(buckets_[Bucket(x, y, z, buckets_.size())]);
 }
 
 void Simulation::ParkIdle() {

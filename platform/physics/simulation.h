@@ -298,6 +298,9 @@ class Simulation {
   // too big to be worth it; Rouse takes it out of the grid and back into the world for good;
   // Forget takes it out of the grid as it leaves the simulation.
   bool MakeDormant(Dormant& d, bool inWorld);
+  // Puts it in its bucket; Rehash spreads everything over this many buckets.
+  void Link(Dormant& d);
+  void Rehash(size_t buckets);
   void Rouse(Dormant& d);
   void Forget(Dormant& d);
   // Keeps its contacts as they are, then takes it out of the world.

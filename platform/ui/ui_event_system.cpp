@@ -108,7 +108,7 @@ UIEventSystem::Hit UIEventSystem::HitTest(Vec2 screenPosition) const {
 }
 
 bool UIEventSystem::ReceivesPointer(const Object& object) const {
-  if (!object.ActiveInHierarchy()) return false;
+  if (!object.ActiveInHierarchy() || world_.SceneLoadPending()) return false;
   const Canvas* root = RootCanvasOf(object);
   if (!root || root->renderMode != RenderMode::ScreenSpace) return false;
   const Hit hit = HitTest(ScreenRectOf(object).Center());
@@ -120,7 +120,8 @@ void UIEventSystem::Step() {
     if (e.index != 0) continue;
     switch (e.kind) {
       case FingerEventKind::Down:
-        Press(e.screenPosition);
+        // A press while a level change builds would act on the level that is going.
+        if (!world_.SceneLoadPending()) Press(e.screenPosition);
         break;
       case FingerEventKind::Move:
         Move(e.screenPosition);

@@ -47,9 +47,10 @@ class UIEventSystem : public WorldService {
   // objects whose groups are hittable (canvas_group.h); world-space canvases are not searched.
   Hit HitTest(Vec2 screenPosition) const;
   // Whether a press at the centre of the object's screen rectangle would reach it or an element
-  // inside it: false when it is inactive, on a world-space canvas or none, hidden (a group at
-  // alpha 0), in a group that blocks no raycasts or is not interactable, has no raycast target
-  // there, or lies under another element. Scripts use it to refuse clicks a player could not do.
+  // inside it: false while a scene load is pending (presses then reach nothing), when it is
+  // inactive, on a world-space canvas or none, hidden (a group at alpha 0), in a group that blocks
+  // no raycasts or is not interactable, has no raycast target there, or lies under another element.
+  // Scripts use it to refuse clicks a player could not do.
   bool ReceivesPointer(const Object& object) const;
 
  private:

@@ -118,7 +118,7 @@ TEST_F(ButtonsTest, EachPressDoesItsOneThingWithOneFeedbackWhenHapticsAreOn) {
       game::M_Haptic::IsHapticActive(haptics);
       // Lets what the last press set going settle: a new level raises OnGameCreate at its
       // first frame.
-      host().RunFrames(2);
+      Settle(2);
       game::M_Money::I()->MoneyCollectedInTheGame = 0;
       game::UIScreen& screen = Fresh(*row.screen);
       host().Frame();

@@ -38,6 +38,15 @@ class ShippedGameTest : public testing_support::GameTest {
   // The raised-event journal points into this fixture; the world goes first.
   void TearDown() override { StopHost(); }
 
+  // These frames, then on while a level change they started still builds, to the new level's
+  // first frame: a level change is built over a few frames.
+  void Settle(long frames) {
+    host().RunFrames(frames);
+    if (!world().SceneLoadPending()) return;
+    while (world().SceneLoadPending()) host().Frame();
+    host().Frame();
+  }
+
   game::UIManager& ui() { return *game::UIManager::I(); }
   game::M_Config& config() { return *game::M_Config::I(); }
 

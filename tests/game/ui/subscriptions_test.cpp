@@ -219,7 +219,7 @@ TEST_F(SubscriptionsTest, EveryStateLeavesExactlyTheLiveSubscribersInTheLists) {
       // Every event once, with the component as the scenario left it; then the world settles
       // (a level may load) before the component goes.
       for (const StaticEvent& e : events) e.raise();
-      host().RunFrames(2);
+      Settle(2);
       if (!outcome.exists) continue;
       EXPECT_EQ(component->SubscriptionCount(), own) << "after every raise";
       const size_t settled = Total(events);

@@ -334,4 +334,17 @@ TEST_F(UiTest, ReceivesPointerTellsWhetherAPressAtTheCentreReachesTheObject) {
   EXPECT_FALSE(ui().ReceivesPointer(container));
 }
 
+TEST_F(UiTest, APressWhileASceneLoadIsPendingReachesNothing) {
+  world.SetBuildList({{"next", [](engine::World&) {}}});
+  engine::Canvas& root = RootCanvas();
+  world.MarkSurviveLoads(root.object());
+  Object& play = Record(Panel("Play", root.object(), {0, 0}, {1080, 1920})).object();
+  const auto load = world.LoadSceneAsync(0);
+  EXPECT_FALSE(ui().ReceivesPointer(play));
+  EXPECT_EQ(Tap({100, 100}), Lines{}) << "the level it would act on is going";
+  ASSERT_TRUE(load->Done());
+  EXPECT_TRUE(ui().ReceivesPointer(play));
+  EXPECT_EQ(Tap({100, 100}), (Lines{"Play:down@100,100", "Play:up@100,100", "Play:click@100,100"}));
+}
+
 }  // namespace
