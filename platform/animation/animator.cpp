@@ -110,24 +110,11 @@ void Animator::OnDisable() {
   if (auto* animation = world().FindService<Animation>()) animation->Stop(*this);
 }
 
-namespace {
-
-// Parts may sit at any depth below the animator; nearer ones first. Recursive, not with a list
-// of its own: an animator starts mid-level (a character knocked over), where nothing allocates.
-Transform* FindBelow(const Transform& at, std::string_view name) {
-  for (Transform* child : at.Children())
-    if (child->object().Name() == name) return child;
-  for (Transform* child : at.Children())
-    if (Transform* found = FindBelow(*child, name)) return found;
-  return nullptr;
-}
-
-}  // namespace
-
 void Animator::FindParts() {
   partsFound_ = true;
   for (size_t i = 0; i < parts_.size(); ++i) {
-    Transform* t = FindBelow(transform(), kPartNames[i]);
+    // Parts may sit at any depth below the animator.
+    Transform* t = transform().FindBelow(kPartNames[i]);
     if (!t) continue;
     parts_[i] = {&t->object(), t->LocalPosition(), t->LocalRotation()};
   }
@@ -174,7 +161,7 @@ void Animator::BindClipParts() {
       if (clipParts_[i].node == node) return;
     if (clipPartCount_ == kClipParts) return;
     const std::string& name = clips->nodes[static_cast<size_t>(node)].name;
-    Transform* t = FindBelow(transform(), name);
+    Transform* t = transform().FindBelow(name);
     if (!t) return;
     ClipPart& part = clipParts_[clipPartCount_++];
     part = {&t->object(),      node, t->LocalPosition(), t->LocalPosition(), t->LocalRotation(),

@@ -47,6 +47,15 @@ void Transform::SetAsLastSibling() {
   parent_->children_.push_back(this);
 }
 
+Transform* Transform::FindBelow(std::string_view name) const {
+  // Recursive, not with a list of its own: an animator binds its parts mid-level.
+  for (Transform* child : children_)
+    if (child->object().Name() == name) return child;
+  for (Transform* child : children_)
+    if (Transform* found = child->FindBelow(name)) return found;
+  return nullptr;
+}
+
 Transform* Transform::Find(std::string_view path) const {
   const Transform* current = this;
   while (!path.empty()) {

@@ -32,6 +32,8 @@ class Transform {
   void SetAsLastSibling();
   // The descendant at a "/"-separated path of names below this transform, or nullptr.
   Transform* Find(std::string_view path) const;
+  // The descendant of this name at any depth, nearer ones first, or nullptr. Allocates nothing.
+  Transform* FindBelow(std::string_view name) const;
   bool IsChildOf(const Transform& ancestor) const;
 
   const Vec3& LocalPosition() const { return localPosition_; }

@@ -16,6 +16,18 @@ const ModelNode* MeshRenderer::Node() const {
   return resolvedNode_;
 }
 
+const std::vector<Ref<Object>>& MeshRenderer::Joints(const ModelSkin& skin) const {
+  if (jointsOf_ == &skin && resolvedModel_ == model) return joints_;
+  Resolve();
+  jointsOf_ = &skin;
+  joints_.clear();
+  for (const int joint : skin.joints) {
+    Transform* t = transform().FindBelow(model->nodes[static_cast<size_t>(joint)].name);
+    joints_.emplace_back(t ? &t->object() : nullptr);
+  }
+  return joints_;
+}
+
 Bounds MeshRenderer::LocalBounds() const {
   if (model) {
     Resolve();

@@ -4,6 +4,8 @@
 // object for each part, each naming its node. The primitives are unit sized in local space: a 1x1x1
 // box, a sphere of diameter 1, a capsule and a cylinder 1 wide and 2 tall along Y, and a 1x1 plane
 // in XZ facing +Y; the transform's scale sizes them. A model keeps the size it was made at.
+// A skinned mesh (a node with a skin) bends with the objects below this one that are named like
+// its joints, skinned on the GPU.
 //
 //   {"type": "MeshRenderer", "model": "models/character_0.glb", "node": "Head"}
 #pragma once
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/assets/model.h"
+#include "platform/core/ref.h"
 #include "platform/core/world.h"
 #include "platform/math/color.h"
 
@@ -34,6 +37,10 @@ class MeshRenderer : public Component {
   Bounds LocalBounds() const;
   // The model's node drawn, or nullptr for the whole model (or a node name it lacks).
   const ModelNode* Node() const;
+  // The objects that stand for a skin's joints: below this object, named like the joints'
+  // nodes (the Animator moves them by the model's clips); a null Ref where there is none, and
+  // the joint stays at rest. Found once per skin.
+  const std::vector<Ref<Object>>& Joints(const ModelSkin& skin) const;
   // The world-space box around the mesh as its object stands now.
   Bounds WorldBounds() const { return TransformBounds(transform().LocalToWorld(), LocalBounds()); }
 
@@ -50,6 +57,8 @@ class MeshRenderer : public Component {
   mutable std::string resolvedName_;
   mutable const ModelNode* resolvedNode_ = nullptr;
   mutable Bounds modelBounds_;
+  mutable const ModelSkin* jointsOf_ = nullptr;
+  mutable std::vector<Ref<Object>> joints_;
 };
 
 // The enabled renderers of a world, for drawing. A removal moves the last one into the gap, so

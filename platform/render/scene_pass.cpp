@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <iterator>
-#include <optional>
+#include <type_traits>
 
 #include "platform/core/object.h"
 #include "platform/render/primitives.h"
@@ -30,6 +31,12 @@ layout(location = 7) in vec3 aNormal1;
 layout(location = 8) in vec3 aNormal2;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec2 aUv;
+#ifdef SKINNED
+// Each joint's matrix (from the mesh's space to the mesh's space, posed) as its three top rows.
+layout(location = 11) in uvec4 aJoints;
+layout(location = 12) in vec4 aWeights;
+uniform vec4 uJoints[3 * MAX_JOINTS];
+#endif
 uniform mat4 uViewProjection;
 uniform vec3 uEye;
 uniform vec3 uLightDirection;
@@ -42,8 +49,21 @@ void main() {
 #ifdef TEXTURED
   vUv = aUv;
 #endif
-  vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
-  vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
+  vec4 local = vec4(aPosition, 1.0);
+  vec3 normal = aNormal;
+#ifdef SKINNED
+  vec4 row0 = vec4(0.0), row1 = vec4(0.0), row2 = vec4(0.0);
+  for (int i = 0; i < 4; ++i) {
+    int j = 3 * int(aJoints[i]);
+    row0 += aWeights[i] * uJoints[j];
+    row1 += aWeights[i] * uJoints[j + 1];
+    row2 += aWeights[i] * uJoints[j + 2];
+  }
+  local = vec4(dot(row0, local), dot(row1, local), dot(row2, local), 1.0);
+  normal = vec3(dot(row0.xyz, normal), dot(row1.xyz, normal), dot(row2.xyz, normal));
+#endif
+  vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * local;
+  vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * normal);
   float sun = max(dot(n, uLightDirection), 0.0);
   float sky = 0.5 + 0.5 * n.y;
   vColor = vec4(aColor.rgb * (0.52 + 0.1 * sky + 0.42 * sun), aColor.a);
@@ -74,6 +94,9 @@ void main() {
   fragColor = vec4(mix(color.rgb, uFogColor, fog * fog), color.a);
 }
 )";
+
+const std::string kSkinnedDefines =
+    "#define SKINNED\n#define MAX_JOINTS " + std::to_string(kMaxSkinJoints) + "\n";
 
 // Towards the sun: high, a little to the right and behind a camera that looks along +Z, so
 // tops are brightest and the faces the camera sees are lit.
@@ -124,13 +147,18 @@ ScenePass::Shader::Shader(const char* name, const char* defines)
       lightDirection(program.Uniform("uLightDirection")),
       fogColor(program.Uniform("uFogColor")),
       fogRange(program.Uniform("uFogRange")),
-      cutoff(program.Uniform("uCutoff")) {
+      cutoff(program.Uniform("uCutoff")),
+      joints(program.Uniform("uJoints")) {
   glUseProgram(program.Id());
   if (const GLint texture = program.Uniform("uTexture"); texture >= 0) glUniform1i(texture, 0);
 }
 
 ScenePass::ScenePass(Textures& textures)
-    : textures_(textures), plain_("scene", ""), textured_("scene textured", "#define TEXTURED\n") {
+    : textures_(textures),
+      plain_("scene", ""),
+      textured_("scene textured", "#define TEXTURED\n"),
+      skinned_("scene skinned", kSkinnedDefines.c_str()),
+      skinnedTextured_("scene skinned textured", (kSkinnedDefines + "#define TEXTURED\n").c_str()) {
   glGenBuffers(1, &instanceBuffer_);
   for (MeshDetail detail : kMeshDetails)
     for (PrimitiveMesh kind : kPrimitiveMeshes)
@@ -138,11 +166,11 @@ ScenePass::ScenePass(Textures& textures)
   glBindVertexArray(0);
 }
 
-// Fills a mesh's vertex array: positions and normals (and texture coordinates at uvOffset, when
-// given) from the vertices, then the indices, then the per-instance attributes.
+// Fills a mesh's vertex array: positions and normals (and for a model's vertices the texture
+// coordinates, joints and weights), then the indices, then the per-instance attributes.
 template <class Vertex, class Index>
 void Fill(ScenePass::GpuMesh& m, const std::vector<Vertex>& vertices,
-          const std::vector<Index>& indices, std::optional<size_t> uvOffset) {
+          const std::vector<Index>& indices) {
   m.indexCount = static_cast<GLsizei>(indices.size());
   m.indexType = sizeof(Index) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   glGenVertexArrays(1, &m.vertexArray);
@@ -156,9 +184,13 @@ void Fill(ScenePass::GpuMesh& m, const std::vector<Vertex>& vertices,
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, position)));
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, normal)));
-  if (uvOffset) {
+  if constexpr (std::is_same_v<Vertex, ModelVertex>) {
     glEnableVertexAttribArray(10);
-    glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(*uvOffset));
+    glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(11);
+    glVertexAttribIPointer(11, 4, GL_UNSIGNED_BYTE, sizeof(Vertex), at(offsetof(Vertex, joints)));
+    glEnableVertexAttribArray(12);
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, weights)));
   }
   glGenBuffers(1, &m.indices);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
@@ -169,7 +201,7 @@ void Fill(ScenePass::GpuMesh& m, const std::vector<Vertex>& vertices,
 
 void ScenePass::Upload(GpuMesh& m, PrimitiveMesh kind, MeshDetail detail) {
   const MeshData data = BuildPrimitive(kind, detail);
-  Fill(m, data.vertices, data.indices, std::nullopt);
+  Fill(m, data.vertices, data.indices);
 }
 
 const ScenePass::GpuModel& ScenePass::ModelMeshes(const Model& model) {
@@ -190,7 +222,7 @@ const ScenePass::GpuModel& ScenePass::ModelMeshes(const Model& model) {
         if (material.texture >= 0)
           m.texture = textures_.Get(*model.images[static_cast<size_t>(material.texture)]);
       }
-      Fill(m, p.vertices, p.indices, offsetof(ModelVertex, uv));
+      Fill(m, p.vertices, p.indices);
     }
   }
   glBindVertexArray(0);
@@ -212,10 +244,12 @@ ScenePass::~ScenePass() {
 void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec3& eye,
                     const Vec3& forward, float pixelsAtOne) {
   const Mat4 world = r.transform().LocalToWorld();
-  if (OutsideView(viewProjection * world, r.LocalBounds())) return;
+  // A posed skin may reach beyond the box of its rest pose: skinned models are not culled.
+  const bool skinned = r.model && !r.model->skins.empty();
+  if (!skinned && OutsideView(viewProjection * world, r.LocalBounds())) return;
   // Each part of a model, or the one primitive, with the box around it in its own space.
   const auto add = [&](const GpuMesh& m, const Mat4& model, const Bounds& local,
-                       const GpuMesh* coarse) {
+                       const GpuMesh* coarse, int skinAt, int jointCount) {
     Vec4 color = Vec4(r.color.r, r.color.g, r.color.b, r.color.a) * m.baseColor;
     if (m.cutoff > 0.0f && !m.texture) {
       // A mask without a texture is all in or all out.
@@ -235,12 +269,14 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
                         color.a < 1.0f || m.blend,
                         large,
                         large ? depth + radius : depth,
-                        {model, glm::inverseTranspose(linear), color}});
+                        {model, glm::inverseTranspose(linear), color},
+                        skinAt,
+                        jointCount});
   };
   if (!r.model) {
     // The unit shapes' boxes are 1 across on every axis they have.
     add(meshes_[MeshIndex(r.mesh, MeshDetail::Fine)], world, {Vec3(0), Vec3(1)},
-        &meshes_[MeshIndex(r.mesh, MeshDetail::Coarse)]);
+        &meshes_[MeshIndex(r.mesh, MeshDetail::Coarse)], -1, 0);
     return;
   }
   const Model& model = *r.model;
@@ -249,16 +285,45 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
   const Mat4 base = node ? world * glm::inverse(node->world) : world;
   const size_t first = node ? node->firstPart : 0;
   const size_t end = node ? node->firstPart + node->partCount : model.parts.size();
+  const ModelSkin* posed = nullptr;
+  int skinAt = -1;
   for (size_t i = first; i < end; ++i) {
     const ModelPart& part = model.parts[i];
     const size_t mesh =
         gpu.firstOfMesh[static_cast<size_t>(part.mesh)] + static_cast<size_t>(part.primitive);
-    add(gpu.meshes[mesh], base * part.transform,
-        model.meshes[static_cast<size_t>(part.mesh)]
-            .primitives[static_cast<size_t>(part.primitive)]
-            .bounds,
-        nullptr);
+    const Bounds& bounds = model.meshes[static_cast<size_t>(part.mesh)]
+                               .primitives[static_cast<size_t>(part.primitive)]
+                               .bounds;
+    const int skin = model.nodes[static_cast<size_t>(part.node)].skin;
+    if (skin < 0) {
+      add(gpu.meshes[mesh], base * part.transform, bounds, nullptr, -1, 0);
+      continue;
+    }
+    // The joints place a skinned mesh; its node's own transform does not count.
+    const ModelSkin& s = model.skins[static_cast<size_t>(skin)];
+    if (posed != &s) {
+      posed = &s;
+      skinAt = PoseSkin(r, s, world);
+    }
+    add(gpu.meshes[mesh], world, bounds, nullptr, skinAt, static_cast<int>(s.joints.size()));
   }
+}
+
+int ScenePass::PoseSkin(const MeshRenderer& r, const ModelSkin& skin, const Mat4& world) {
+  const std::vector<Ref<Object>>& joints = r.Joints(skin);
+  const Mat4 toObject = glm::inverse(world);
+  // A joint without an object stays where the file has it, seen from the node drawn.
+  const ModelNode* node = r.Node();
+  const Mat4 restToObject = node ? glm::inverse(node->world) : Mat4(1.0f);
+  const int at = static_cast<int>(skinRows_.size());
+  for (size_t j = 0; j < skin.joints.size(); ++j) {
+    const Object* o = joints[j].Get();
+    const Mat4 joint = o ? toObject * o->transform().LocalToWorld()
+                         : restToObject * r.model->nodes[static_cast<size_t>(skin.joints[j])].world;
+    const Mat4 m = joint * skin.inverseBind[j];
+    for (int row = 0; row < 3; ++row) skinRows_.push_back(glm::row(m, row));
+  }
+  return at;
 }
 
 void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat4& viewProjection,
@@ -269,6 +334,7 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
   const float pixelsAtOne =
       static_cast<float>(renderHeight) / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
   records_.clear();
+  skinRows_.clear();
   for (const MeshRenderer* r : renderers.Meshes())
     if (r->color.a > 0.0f) Add(*r, viewProjection, eye, forward, pixelsAtOne);
   // Large opaque meshes (ground, track) first, by their far end, so the track goes before the
@@ -295,7 +361,7 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sorted_.size() * sizeof(Instance)),
                   sorted_.data());
 
-  for (const Shader* shader : {&textured_, &plain_}) {
+  for (const Shader* shader : {&textured_, &plain_, &skinned_, &skinnedTextured_}) {
     glUseProgram(shader->program.Id());
     glUniformMatrix4fv(shader->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(shader->eye, 1, glm::value_ptr(eye));
@@ -304,7 +370,7 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
     glUniform3f(shader->fogColor, sky.r, sky.g, sky.b);
     glUniform2f(shader->fogRange, kFogStart, kFogEnd);
   }
-  usingTextured_ = false;
+  using_ = nullptr;
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
@@ -340,22 +406,29 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
 }
 
 void ScenePass::DrawRuns(size_t first, size_t end) {
-  // A run: consecutive instances of one mesh and one handedness, drawn in one call.
+  // A run: consecutive instances of one mesh and one handedness, drawn in one call; a skinned
+  // mesh is a run of its own.
   for (size_t begin = first; begin < end;) {
     const Record& head = records_[begin];
+    const bool skinned = head.skinAt >= 0;
     size_t stop = begin + 1;
-    while (stop < end && records_[stop].mesh == head.mesh &&
-           records_[stop].mirrored == head.mirrored)
+    while (!skinned && stop < end && records_[stop].mesh == head.mesh &&
+           records_[stop].mirrored == head.mirrored && records_[stop].skinAt < 0)
       ++stop;
     const GpuMesh& m = *head.mesh;
-    if ((m.texture != 0) != usingTextured_) {
-      usingTextured_ = m.texture != 0;
-      glUseProgram((usingTextured_ ? textured_ : plain_).program.Id());
+    const Shader* shader =
+        skinned ? (m.texture ? &skinnedTextured_ : &skinned_) : (m.texture ? &textured_ : &plain_);
+    if (shader != using_) {
+      using_ = shader;
+      glUseProgram(shader->program.Id());
     }
     if (m.texture) {
       glBindTexture(GL_TEXTURE_2D, m.texture);
-      glUniform1f(textured_.cutoff, m.cutoff);
+      glUniform1f(shader->cutoff, m.cutoff);
     }
+    if (skinned)
+      glUniform4fv(shader->joints, 3 * head.jointCount,
+                   glm::value_ptr(skinRows_[static_cast<size_t>(head.skinAt)]));
     glBindVertexArray(m.vertexArray);
     const size_t base = begin * sizeof(Instance);
     const auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };

@@ -4,7 +4,8 @@
 // is drawn). Opaque meshes go first, the large scenery before the small ones; meshes whose
 // colour has alpha below 1 (the flat shadows under characters) or whose material blends follow,
 // back to front, blended, without writing depth. Textured materials are drawn by a second
-// program that samples their base-colour texture, and cut out below the cutoff of a mask.
+// program that samples their base-colour texture, and cut out below the cutoff of a mask. A
+// skinned model's mesh is posed on the GPU from its joints' objects, one draw each.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -57,7 +58,7 @@ class ScenePass {
   struct Shader {
     Shader(const char* name, const char* defines);
     GlProgram program;
-    GLint viewProjection, eye, lightDirection, fogColor, fogRange, cutoff;
+    GLint viewProjection, eye, lightDirection, fogColor, fogRange, cutoff, joints;
   };
   // What one drawn mesh needs, as the instance attributes read it.
   struct Instance {
@@ -74,23 +75,31 @@ class ScenePass {
     // Along the camera's view: of the centre, or of the far end for a large mesh.
     float depth;
     Instance instance;
+    // A skinned mesh's joints: their rows in skinRows_ from skinAt (-1: not skinned).
+    int skinAt;
+    int jointCount;
   };
 
   static void Upload(GpuMesh& m, PrimitiveMesh kind, MeshDetail detail);
   const GpuModel& ModelMeshes(const Model& model);
   void Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec3& eye, const Vec3& forward,
            float pixelsAtOne);
+  // The joints' matrices of a skinned mesh as its renderer's objects pose them, into skinRows_;
+  // where they start there.
+  int PoseSkin(const MeshRenderer& r, const ModelSkin& skin, const Mat4& world);
   void DrawRuns(size_t first, size_t end);
 
   Textures& textures_;
-  Shader plain_, textured_;
+  // Skinned meshes are drawn one at a time by programs of their own, with their joints.
+  Shader plain_, textured_, skinned_, skinnedTextured_;
   // Every primitive in every detail: mesh kind + 5 * detail.
   GpuMesh meshes_[10];
   std::unordered_map<const Model*, std::unique_ptr<GpuModel>> models_;
   GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
-  bool usingTextured_ = false;
+  const Shader* using_ = nullptr;
   std::vector<Record> records_;
+  std::vector<Vec4> skinRows_;
   std::vector<Instance> sorted_;
 };
 
