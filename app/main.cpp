@@ -28,6 +28,7 @@
 #include "app/options.h"
 #include "app/script_runner.h"
 #include "app/state_dump.h"
+#include "game/flow/manager.h"
 #include "game/game_types.h"
 #include "platform/audio/audio_device.h"
 #include "platform/content/content_library.h"
@@ -151,8 +152,8 @@ std::optional<app::Script> LoadScript(const std::string& file) {
   text << in.rdbuf();
   app::Script script = app::ParseScript(text.str(), file);
   if (!in || !script.faults.empty()) {
-    if (!in) std::cerr << "runner: cannot read " << file << "\n";
-    for (const std::string& fault : script.faults) std::cerr << fault << "\n";
+    if (!in) std::cerr << "runner: cannot read " << engine::Printable(file) << "\n";
+    for (const std::string& fault : script.faults) std::cerr << engine::Printable(fault) << "\n";
     return std::nullopt;
   }
   return script;
@@ -193,7 +194,7 @@ class Program {
     if (library_.Faults().empty() && !buildList_.empty()) return std::nullopt;
     PrintFaults(library_, std::cerr);
     if (library_.Faults().empty())
-      std::cerr << "runner: no scenes in " << library_.Root().string() << "\n";
+      std::cerr << "runner: no scenes in " << engine::Printable(library_.Root().string()) << "\n";
     return 2;
   }
 
@@ -235,7 +236,7 @@ class Program {
     try {
       host_ = std::make_unique<engine::Host>(hostOptions_);
     } catch (const engine::PrefsError& e) {
-      std::cerr << "runner: " << e.what() << "\n";
+      std::cerr << "runner: " << engine::Printable(e.what()) << "\n";
       return 2;
     }
     host_->world().Service<engine::Resources>().Library(&library_);
@@ -272,7 +273,7 @@ class Program {
     app::ScriptRunner runner(*host_, options_.script,
                              [this](const std::string& file) { return WriteState(*host_, file); });
     if (std::string fault = runner.Run(*script_); !fault.empty()) {
-      std::cerr << fault << "\n";
+      std::cerr << engine::Printable(fault) << "\n";
       return 2;
     }
     return std::nullopt;
@@ -306,13 +307,13 @@ class Program {
   int Finish() {
     if (options_.frameStats) std::cout << window_->StatsSummary() << "\n";
     if (!options_.screenshot.empty() && !window_->ScreenshotWritten()) {
-      std::cerr << "runner: no screenshot written to " << options_.screenshot
+      std::cerr << "runner: no screenshot written to " << engine::Printable(options_.screenshot)
                 << " (the run ended before frame " << options_.atFrame
                 << ", or the file cannot be written)\n";
       return 1;
     }
     if (!options_.dumpState.empty() && !WriteState(*host_, options_.dumpState)) {
-      std::cerr << "runner: cannot write " << options_.dumpState << "\n";
+      std::cerr << "runner: cannot write " << engine::Printable(options_.dumpState) << "\n";
       return 1;
     }
     window_.reset();
@@ -397,8 +398,12 @@ int main(int argc, char** argv) {
   if (parsed.action == app::ParseResult::Action::Exit) return parsed.exitCode;
   try {
     return Run(parsed.options);
+  } catch (const game::MissingManager& e) {
+    // Content that reached the world without its checks.
+    std::cerr << "runner: " << engine::Printable(e.what()) << "\n";
+    return 2;
   } catch (const std::exception& e) {
-    std::cerr << "runner: internal error: " << e.what() << "\n";
+    std::cerr << "runner: internal error: " << engine::Printable(e.what()) << "\n";
     return 1;
   }
 }

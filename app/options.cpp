@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/core/log.h"
+
 namespace app {
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
@@ -84,7 +86,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     result.action = ParseResult::Action::Exit;
     result.exitCode = cli.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "runner: " << e.what() << "\n";
+    std::cerr << "runner: " << engine::Printable(e.what()) << "\n";
     result.action = ParseResult::Action::Exit;
     result.exitCode = 2;
   }

@@ -1,5 +1,6 @@
 #include "game/game_types.h"
 
+#include "game/content_needs.h"
 #include "game/economy/button_upgrade_system.h"
 #include "game/economy/container_money_info.h"
 #include "game/economy/level_end_buttons.h"
@@ -103,6 +104,7 @@ void RegisterScreenTypes(engine::Registry& r) {
 
 void RegisterGameTypes(engine::Registry& r) {
   RegisterScreenTypes(r);
+  r.AddContentRule("game needs", CheckContentNeeds);
   using engine::RegisterEnum;
   RegisterEnum<Tutorial_Type>({{"None", Tutorial_Type::None},
                                {"DragToPlay", Tutorial_Type::DragToPlay},

@@ -9,6 +9,8 @@
 // finds the active object named kObjectName and stores its component.
 #pragma once
 
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "platform/core/object.h"
@@ -17,6 +19,13 @@
 #include "platform/core/world_static.h"
 
 namespace game {
+
+// Thrown where the game needs a manager the running scenes lack, which the content checks
+// refuse: content that reached the world another way gets this line, not a null dereference.
+class MissingManager : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 template <class T>
 class Manager : public engine::Component {
@@ -31,6 +40,14 @@ class Manager : public engine::Component {
     if (!object) return nullptr;
     II = object->GetComponent<T>();
     return II.Get();
+  }
+
+  // For a caller that cannot go on without it: I(), or MissingManager when there is none.
+  static T* Need() {
+    if (T* found = I()) return found;
+    throw MissingManager("the game needs " + std::string(T::kObjectName) +
+                         " on an active object named \"" + std::string(T::kObjectName) +
+                         "\", and the running scenes have none");
   }
 
  protected:

@@ -813,18 +813,89 @@ std::optional<SceneEntry> ContentLibrary::LoadSceneEntry(const std::string& rela
 }
 
 void ContentLibrary::CheckAll() {
-  LoadBuildList();
+  const std::vector<SceneEntry> list = LoadBuildList();
   const std::filesystem::path resources = root_ / "resources";
-  if (!std::filesystem::is_directory(resources)) return;
-  std::vector<std::string> paths;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(resources)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    std::filesystem::path rel = std::filesystem::relative(entry.path(), resources);
-    rel.replace_extension();
-    paths.push_back(rel.generic_string());
+  if (std::filesystem::is_directory(resources)) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(resources)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+      std::filesystem::path rel = std::filesystem::relative(entry.path(), resources);
+      rel.replace_extension();
+      paths.push_back(rel.generic_string());
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const std::string& p : paths) TemplateFor(p);
   }
-  std::sort(paths.begin(), paths.end());
-  for (const std::string& p : paths) TemplateFor(p);
+  // The rules read values the files' own checks have passed: a faulty file would only make
+  // them repeat its fault in other words.
+  if (!faults_.empty() || list.empty()) return;
+  const SceneDesc* startup = LoadScene(list.front().name);
+  const ContentView view(*this, startup->file, startup->objects, list.size());
+  for (const auto& [name, rule] : registry_->ContentRules()) rule(view);
+}
+
+// ---------------------------------------------------------------- the view of content rules
+
+ContentView::ContentView(ContentLibrary& library, const std::string& file,
+                         const std::vector<ObjectDesc>& objects, size_t sceneCount)
+    : library_(library), file_(file), sceneCount_(sceneCount) {
+  for (const ObjectDesc& o : objects) roots_.push_back(&o);
+}
+
+const ObjectDesc* ContentView::FindActive(std::string_view name) const {
+  return FirstActive([name](const ObjectDesc& o) { return DescPath::NameOf(o) == name; });
+}
+
+const ObjectDesc* ContentView::FindActiveWith(std::string_view typeName) const {
+  return FirstActive([&](const ObjectDesc& o) { return ComponentOf(o, typeName) != nullptr; });
+}
+
+const ObjectDesc* ContentView::FirstActive(
+    const std::function<bool(const ObjectDesc&)>& match) const {
+  // Depth first with an explicit stack: nesting is bounded by the parser, not by this walk.
+  std::vector<const ObjectDesc*> open(roots_.rbegin(), roots_.rend());
+  while (!open.empty()) {
+    const ObjectDesc* o = open.back();
+    open.pop_back();
+    const std::optional<bool> active = o->active         ? o->active
+                                       : o->templateRoot ? o->templateRoot->active
+                                                         : std::nullopt;
+    if (!active.value_or(true)) continue;
+    if (match(*o)) return o;
+    const std::vector<const ObjectDesc*> children = DescPath::ChildrenOf(*o);
+    open.insert(open.end(), children.rbegin(), children.rend());
+  }
+  return nullptr;
+}
+
+const ObjectDesc* ContentView::Resolve(std::string_view path) const {
+  return DescPath::Resolve(roots_, path).object;
+}
+
+const ComponentDesc* ContentView::ComponentOf(const ObjectDesc& object,
+                                              std::string_view typeName) const {
+  for (const ComponentDesc* c : DescPath::ComponentsOf(object))
+    if (c->type->name == typeName) return c;
+  return nullptr;
+}
+
+std::unique_ptr<Component> ContentView::Read(const ComponentDesc& desc) const {
+  std::unique_ptr<Component> component = desc.type->make();
+  CheckContext ctx(library_, file_, roots_);
+  for (const auto& [key, value] : desc.fields.items())
+    if (const FieldInfo* field = desc.type->Field(key)) field->read(*component, value, ctx);
+  return component;
+}
+
+bool ContentView::HasTemplate(std::string_view resourcePath) const {
+  std::string why;
+  if (!library_.ResolveResource(resourcePath, why)) return false;
+  const ContentLibrary::TemplateEntry* entry = library_.TemplateFor(resourcePath);
+  return entry && entry->ok;
+}
+
+void ContentView::Fault(const std::string& pointer, const std::string& message) const {
+  library_.Fault(file_, pointer, message);
 }
 
 const Template* Resources::Load(std::string_view resourcePath) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -106,6 +107,7 @@ class ContentLibrary {
   class ScenePieces;
   friend class DescReader;
   friend class CheckContext;
+  friend class ContentView;
   friend class InstanceContext;
 
   // Nesting deeper than this in a content file is refused while it is parsed.
@@ -135,6 +137,40 @@ class ContentLibrary {
   mutable std::vector<std::string> assetParts_;
   std::vector<std::string> faults_;
   size_t files_ = 0;
+};
+
+// What a content rule (Registry::AddContentRule) sees: the start-up scene (build index 0) as
+// its file describes it, and the size of the build list.
+class ContentView {
+ public:
+  ContentView(ContentLibrary& library, const std::string& file,
+              const std::vector<ObjectDesc>& objects, size_t sceneCount);
+
+  size_t SceneCount() const { return sceneCount_; }
+  // The first object of that name that is active with all its parents, as World::Find finds
+  // it once the scene runs; nullptr when there is none.
+  const ObjectDesc* FindActive(std::string_view name) const;
+  // The first such object with a component of that type.
+  const ObjectDesc* FindActiveWith(std::string_view typeName) const;
+  // The object a reference path names from the scene's roots, or nullptr.
+  const ObjectDesc* Resolve(std::string_view path) const;
+  // The object's first component of that type (its template's included), or nullptr.
+  const ComponentDesc* ComponentOf(const ObjectDesc& object, std::string_view typeName) const;
+  // The component with its file's values read over the type's defaults; references stay unset
+  // (read them from desc.fields and Resolve).
+  std::unique_ptr<Component> Read(const ComponentDesc& desc) const;
+  // Whether a template path names a template that loads.
+  bool HasTemplate(std::string_view resourcePath) const;
+  // A fault at a place in the start-up scene's file.
+  void Fault(const std::string& pointer, const std::string& message) const;
+
+ private:
+  const ObjectDesc* FirstActive(const std::function<bool(const ObjectDesc&)>& match) const;
+
+  ContentLibrary& library_;
+  const std::string& file_;
+  std::vector<const ObjectDesc*> roots_;
+  size_t sceneCount_;
 };
 
 // Asset files larger than this are refused before they are read.

@@ -97,6 +97,11 @@ class TypeDescriptor {
 // The registered operation of that name on a component (by its dynamic type), or nullptr.
 const std::function<void(Component&)>* MethodOf(const Component& component, std::string_view name);
 
+class ContentView;
+// A check that spans files and objects (what a game needs of its start-up scene); it reports
+// with ContentView::Fault.
+using ContentRule = std::function<void(const ContentView&)>;
+
 class Registry {
  public:
   // The game's one table, filled once at start-up.
@@ -118,8 +123,16 @@ class Registry {
   const ComponentType* Find(std::type_index type) const;
   std::vector<const ComponentType*> Types() const;
 
+  // Run by ContentLibrary::CheckAll once every file has read without a fault. A rule added
+  // again under its name replaces the one before, as Add does for a type.
+  void AddContentRule(std::string name, ContentRule rule) {
+    rules_[std::move(name)] = std::move(rule);
+  }
+  const std::map<std::string, ContentRule, std::less<>>& ContentRules() const { return rules_; }
+
  private:
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
+  std::map<std::string, ContentRule, std::less<>> rules_;
 };
 
 }  // namespace engine

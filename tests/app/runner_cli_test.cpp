@@ -374,6 +374,47 @@ TEST_F(RunnerCliTest, BadContentIsRefusedBeforePlay) {
                        "\"scenes/startup.json\", \"scenes/linked.json\"");
        },
        "the scene path \"scenes/linked.json\" leaves the content folder"},
+      // What the game needs to run, which each file alone may lack.
+      {"no screen manager",
+       [](const auto& content) {
+         ReplaceInFile(content / "scenes/startup.json", "\"name\": \"UIManager\"",
+                       "\"name\": \"UIManager\", \"active\": false");
+       },
+       "scenes/startup.json: the start-up scene has no active object with UIManager, which shows "
+       "every screen"},
+      {"an inactive manager",
+       [](const auto& content) {
+         ReplaceInFile(content / "scenes/startup.json", "\"name\": \"M_Menu\"",
+                       "\"name\": \"M_Menu\", \"active\": false");
+       },
+       "scenes/startup.json: the start-up scene has no active object \"M_Menu\" with M_Menu, which "
+       "the game reaches through M_Menu::I()"},
+      {"no root canvas",
+       [](const auto& content) {
+         ReplaceInFile(content / "scenes/startup.json", "\"rootCanvas\": \"Managers/Canvas\"",
+                       "\"rootCanvas\": null");
+       },
+       "rootCanvas is not set, and the screens go under it"},
+      {"a root canvas without a scaler",
+       [](const auto& content) {
+         ReplaceInFile(content / "scenes/startup.json", "\"rootCanvas\": \"Managers/Canvas\"",
+                       "\"rootCanvas\": \"Bare\"");
+         ReplaceInFile(content / "scenes/startup.json", "\"objects\": [",
+                       "\"objects\": [{\"name\": \"Bare\", \"components\": [{\"type\": "
+                       "\"Canvas\"}]}, ");
+       },
+       "/rootCanvas: the root canvas \"Bare\" has no CanvasScaler, which sizes every screen"},
+      {"more levels than the build list",
+       [](const auto& content) {
+         ReplaceInFile(content / "scenes/startup.json", "\"TotalSceneCount\": 9",
+                       "\"TotalSceneCount\": 12");
+       },
+       "/TotalSceneCount: TotalSceneCount 12 is more than the 9 scenes of build.json"},
+      {"a menu flow naming no screen",
+       [](const auto& content) {
+         ReplaceInFile(content / "scenes/startup.json", "\"LevelEndUnlock\",", "\"Nowhere\",");
+       },
+       "/GameCompleteFlow/1: the screen Nowhere has no template \"Screens/Screen_Nowhere\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

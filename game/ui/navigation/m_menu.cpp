@@ -35,7 +35,7 @@ void M_Menu::OnDestroy() {
 }
 
 void M_Menu::Show(const UIScreen::Id& id) {
-  UIManager* manager = UIManager::I();
+  UIManager* manager = UIManager::Need();
   manager->AllScreensPop();
   manager->QueuePush(id);
 }
@@ -50,7 +50,7 @@ void M_Menu::GameFail() {
   Show(ScreenIds::FailMenu);
 }
 void M_Menu::GameComplete() {
-  UIManager* manager = UIManager::I();
+  UIManager* manager = UIManager::Need();
   manager->AllScreensPop();
   const UIScreen::Id first = GetNextScreenId(true);
   if (first.Absent() || CompleteScreenDelay <= 0.0f) {
@@ -87,8 +87,9 @@ UIScreen::Id M_Menu::GetNextScreenId(bool isFirst) {
 }
 
 void M_Menu::GoToNextScreen() {
-  UIManager::I()->AllScreensPop();
-  UIManager::I()->QueuePush(GetNextScreenId(false));
+  UIManager* manager = UIManager::Need();
+  manager->AllScreensPop();
+  manager->QueuePush(GetNextScreenId(false));
 }
 
 }  // namespace game

@@ -37,6 +37,18 @@ void UIManager::OnDestroy() {
   if (instance_.Get() == this) instance_ = nullptr;
 }
 
+std::string UIManager::TemplatePath(std::string directory, std::string_view prefabName) {
+  if (!directory.empty() && directory.back() != '/') directory += '/';
+  return directory += prefabName;
+}
+
+UIManager* UIManager::Need() {
+  if (UIManager* manager = I()) return manager;
+  throw MissingManager(
+      "the game needs a UIManager on an active object, and the running scenes "
+      "have none");
+}
+
 engine::Vec2 UIManager::ReferenceResolution() const {
   return _rootCanvasScalar ? _rootCanvasScalar->referenceResolution : engine::Vec2(0);
 }
@@ -147,9 +159,7 @@ void UIManager::RunPush(const QueuedScreenPush& request) {
     screen->transform().SetAsLastSibling();
     screen->object().SetActive(true);
   } else {
-    std::string path = resourcePrefabDirectory;
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += request.prefabName;
+    const std::string path = TemplatePath(resourcePrefabDirectory, request.prefabName);
     const engine::Template* t = world().Service<engine::Resources>().Load(path);
     if (!t) throw std::runtime_error("No screen template at \"" + path + "\"");
     engine::Object& made = world().Instantiate(*t, &root);

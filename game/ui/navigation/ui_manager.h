@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/flow/manager.h"
 #include "game/ui/navigation/ui_screen.h"
 #include "platform/content/registry.h"
 #include "platform/core/world_static.h"
@@ -55,9 +56,13 @@ class UIManager : public engine::Component {
   bool inputOrderFixEnabled = true;
 
   static UIManager* I() { return instance_.Get(); }
+  // For a caller that cannot go on without it: throws MissingManager when there is none.
+  static UIManager* Need();
   static void Describe(engine::TypeDescriptor<UIManager>& d);
 
   engine::Vec2 ReferenceResolution() const;
+  // The template a screen is made from: prefabName in the resource directory.
+  static std::string TemplatePath(std::string directory, std::string_view prefabName);
 
   // An absent id does nothing.
   void QueuePush(const UIScreen::Id& id);

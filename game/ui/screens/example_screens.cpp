@@ -65,7 +65,7 @@ void ExampleMenuScreen::HandleButtonDClicked() {
 void ExampleMenuScreen::DisplayPopup(const std::string& message) {
   auto data = std::make_shared<Data>(1);
   data->Add("message", message);
-  UIManager::I()->QueuePush(PopupId, data);
+  UIManager::Need()->QueuePush(PopupId, data);
 }
 
 void ExamplePopupScreen::Describe(engine::TypeDescriptor<ExamplePopupScreen>& d) {
@@ -86,7 +86,7 @@ void ExamplePopupScreen::OnPush(const Data* data) {
 }
 
 void ExamplePopupScreen::HandleOkClicked() {
-  UIManager::I()->QueuePop();
+  UIManager::Need()->QueuePop();
 }
 
 }  // namespace game

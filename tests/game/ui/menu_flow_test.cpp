@@ -91,4 +91,20 @@ TEST_F(MenuFlowTest, AFlowWithoutTheMainMenuFailsWhereItWouldReadPastItsEnd) {
   EXPECT_THROW(menu->GoToNextScreen(), std::out_of_range);
 }
 
+// Content that reached the world without its checks: the menu names what it lacks.
+TEST_F(MenuFlowTest, WithoutAScreenManagerEachEventSaysSoInsteadOfCrashing) {
+  world().Destroy(manager->object());
+  host().Frame();
+  ASSERT_EQ(game::UIManager::I(), nullptr);
+  try {
+    M_Observer::OnGameReady.Raise();
+    FAIL() << "no error";
+  } catch (const game::MissingManager& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "the game needs a UIManager on an active object, and the running scenes have none");
+  }
+  EXPECT_THROW(menu->GoToNextScreen(), game::MissingManager);
+}
+
 }  // namespace
