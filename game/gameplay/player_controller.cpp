@@ -156,6 +156,11 @@ void PlayerController::RunOn() {
 
 void PlayerController::OnGameFailed() {
   PlayerAnimatorState = PlayerAnimatorState::Lose;
+  // Out of Walk first, so that the figure stays down until a continue sets it walking again.
+  if (PlayerCharacter* character = CurrentCharacter()) {
+    character->ActivateCharacter();
+    if (character->PlayerCharacterAnimator) character->PlayerCharacterAnimator->SetTrigger("Lose");
+  }
 }
 
 void PlayerController::OnGameCompleted() {

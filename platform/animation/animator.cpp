@@ -22,6 +22,8 @@ const char* Animator::StateName(State state) {
       return "Walk";
     case State::Win:
       return "Win";
+    case State::Lose:
+      return "Lose";
   }
   return "Idle";
 }
@@ -71,6 +73,11 @@ void Animator::Evaluate() {
   if (TriggerSet("Win")) {
     Slot(triggers_, "Win") = false;
     next = State::Win;
+  } else if (TriggerSet("Lose") && state_ != State::Win) {
+    Slot(triggers_, "Lose") = false;
+    next = State::Lose;
+  } else if (state_ == State::Lose) {
+    if (GetBool("Walk")) next = State::Walk;
   } else if (state_ != State::Win) {
     next = GetBool("Walk") ? State::Walk : State::Idle;
   }
@@ -234,6 +241,17 @@ void Animator::Step(float dt) {
       Pose(kLegL, Vec3(0), {-10.0f * hop, 0, 0});
       Pose(kLegR, Vec3(0), {-10.0f * hop, 0, 0});
       Pose(kHead, Vec3(0), {-10.0f * hop, 0, 0});
+      break;
+    }
+    case State::Lose: {
+      // Slumped, arms hanging, the head shaking slowly.
+      const float shake = std::sin(t * kTau * 0.8f);
+      Pose(kBody, {0, -0.05f, 0}, {12.0f, 0, 0});
+      Pose(kHead, Vec3(0), {20.0f, 25.0f * shake, 0});
+      Pose(kArmL, Vec3(0), {10.0f, 0, 8.0f});
+      Pose(kArmR, Vec3(0), {10.0f, 0, -8.0f});
+      Pose(kLegL, Vec3(0), Vec3(0));
+      Pose(kLegR, Vec3(0), Vec3(0));
       break;
     }
   }

@@ -3,7 +3,8 @@
 // "Head", "ArmL", "ArmR", "LegL", "LegR" (any may be missing). Their poses at first use are the
 // rest pose.
 //
-// States: Idle, Walk (while the boolean "Walk" is set), Win (after the trigger "Win"; it stays).
+// States: Idle, Walk (while the boolean "Walk" is set), Win (after the trigger "Win"; it stays),
+// Lose (after the trigger "Lose"; it stays until "Walk" is set again, as a continued run does).
 // Idle holds the rest pose, so a standing character costs nothing per frame: only animators in
 // a moving state are advanced, by the Animation service in the world's tween phase.
 //
@@ -12,8 +13,8 @@
 // freezes it where it is).
 //
 // With `clips` naming a model file, each state plays the file's clip of the state's name
-// ("Idle", "Walk", "Win") in a loop instead, on the objects below the animator named like the
-// clip's nodes, and one state's pose blends into the next over `crossFade` seconds. Idle then
+// ("Idle", "Walk", "Win", "Lose") in a loop instead, on the objects below the animator named like
+// the clip's nodes, and one state's pose blends into the next over `crossFade` seconds. Idle then
 // moves too (when the file has an Idle clip): only figures that have one pay for it.
 //
 //   {"type": "Animator", "clips": "models/stage_0.glb", "crossFade": 0.2}
@@ -33,7 +34,7 @@ namespace engine {
 
 class Animator : public Component {
  public:
-  enum class State { Idle, Walk, Win };
+  enum class State { Idle, Walk, Win, Lose };
   enum class Clip { Character, SwingX };
 
   // Playback speed multiplier.

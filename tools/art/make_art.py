@@ -9,9 +9,9 @@ or change it:
 
 Models (flat-shaded, one material per colour):
   models/stage_N.glb      the runner's four stages; nodes Body, Head, ArmL, ArmR, LegL, LegR
-                          (the Animator's parts), clips Idle, Walk and Win
+                          (the Animator's parts), clips Idle, Walk, Win and Lose
   models/character_N.glb  the four kinds of track character; nodes Body, Arms/Legs under it,
-                          and Head (the ragdoll's two bodies), clips Idle, Walk and Win
+                          and Head (the ragdoll's two bodies), clips Idle, Walk, Win and Lose
   models/coin.glb         a gold coin standing on its edge with a star on each face, node Coin
   models/finish.glb       the finish gate: nodes PostL, PostR, Banner, Line
 Pictures: images/panel.png, images/button.png (nine-slice, white to be tinted), images/coin.png.
@@ -365,7 +365,7 @@ def character_model(kind):
 
 def figure_clips(g, body, head, arms, legs, body_at, head_at, arms_at, legs_at,
                  arm_rest=(0, 0)):
-    """Idle, Walk and Win: the same moves the built-in clips make, as keyframes in the file."""
+    """Idle, Walk, Win and Lose: the built-in clips' moves, as keyframes in the file."""
     tau = 2 * math.pi
 
     def at(base, dy=0.0):
@@ -411,6 +411,15 @@ def figure_clips(g, body, head, arms, legs, body_at, head_at, arms_at, legs_at,
         (legs[0], "rotation", lambda t: quat("x", -10 * hop(t))),
         (legs[1], "rotation", lambda t: quat("x", -10 * hop(t))),
         (head, "rotation", lambda t: quat("x", -10 * hop(t))),
+    ], keys=17)
+    # Lose: slumped with the arms hanging, the head shaking slowly, one shake in 1.25 s.
+    shake = lambda t: math.sin(tau * 0.8 * t)  # noqa: E731
+    g.clip("Lose", 1.25, [
+        (body, "translation", lambda t: at(body_at, -0.05)),
+        (body, "rotation", lambda t: quat("x", 12)),
+        (head, "rotation", lambda t: mul(quat("x", 20), quat("y", 25 * shake(t)))),
+        (arms[0], "rotation", lambda t: turn("x", 10, arm_rest[0])),
+        (arms[1], "rotation", lambda t: turn("x", 10, arm_rest[1])),
     ], keys=17)
 
 

@@ -160,6 +160,21 @@ TEST_F(RunnerTest, TheLatestFingerWinsAndTheRunnerRunsUntilTheFinish) {
   EXPECT_EQ(runner.transform().Position(), stopped);
 }
 
+TEST_F(RunnerTest, AFailedRunnerPlaysLoseUntilAContinueSetsItRunning) {
+  PlayerController& runner = MakeRunner(12);
+  host().Frame();
+  M_Observer::OnGameStart.Raise();
+  const engine::Animator& animator = *runner.PlayerCharacters[0]->PlayerCharacterAnimator;
+  EXPECT_EQ(animator.CurrentState(), engine::Animator::State::Walk);
+  M_Observer::OnGameFail.Raise();
+  EXPECT_EQ(runner.PlayerAnimatorState, game::PlayerAnimatorState::Lose);
+  EXPECT_EQ(animator.CurrentState(), engine::Animator::State::Lose);
+  host().RunFrames(10);
+  EXPECT_EQ(animator.CurrentState(), engine::Animator::State::Lose);
+  runner.RunOn();
+  EXPECT_EQ(animator.CurrentState(), engine::Animator::State::Walk);
+}
+
 TEST_F(RunnerTest, MatchingCharactersEvolveAndTheBarFillsByStage) {
   PlayerController& runner = MakeRunner(12);
   host().RunSeconds(0.5);

@@ -45,6 +45,23 @@ TEST_F(AnimatorTest, WalkFollowsTheBooleanAndWinTheTrigger) {
   EXPECT_EQ(animator->CurrentState(), engine::Animator::State::Win);
 }
 
+TEST_F(AnimatorTest, LoseHoldsUntilWalkIsSetAgainAndNeverReplacesWin) {
+  animator->SetBool("Walk", true);
+  animator->SetBool("Walk", false);
+  animator->SetTrigger("Lose");
+  EXPECT_EQ(animator->CurrentState(), engine::Animator::State::Lose);
+  EXPECT_FALSE(animator->TriggerSet("Lose"));  // consumed
+  Frames(20);
+  EXPECT_GT(std::abs(body->transform().LocalEulerAngles().x), 5.0f);  // slumped
+  animator->SetBool("Walk", false);
+  EXPECT_EQ(animator->CurrentState(), engine::Animator::State::Lose);
+  animator->SetBool("Walk", true);  // a continued run
+  EXPECT_EQ(animator->CurrentState(), engine::Animator::State::Walk);
+  animator->SetTrigger("Win");
+  animator->SetTrigger("Lose");
+  EXPECT_EQ(animator->CurrentState(), engine::Animator::State::Win);
+}
+
 TEST_F(AnimatorTest, SpeedScalesTheClipAndTimeScaleZeroFreezesIt) {
   animator->SetBool("Walk", true);
   animator->speed = 2;

@@ -3,6 +3,8 @@
 // it, the field, the art file and what is wrong with it.
 #include <fstream>
 
+#include "platform/animation/animator.h"
+#include "platform/assets/model.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/sound_file.h"
 #include "platform/content/engine_types.h"
@@ -133,6 +135,22 @@ TEST(SoundFileTest, ShippedOggFilesDecode) {
     ++decoded;
   }
   EXPECT_GT(decoded, 0);
+}
+
+TEST(ShippedArtTest, EveryFigureHasAClipForEachStateOfTheAnimator) {
+  const std::filesystem::path models = std::filesystem::path(RUNNER_CONTENT_DIR) / "models";
+  for (const char* kind : {"stage_", "character_"})
+    for (int n = 0; n < 4; ++n) {
+      const std::string file = kind + std::to_string(n) + ".glb";
+      std::string why;
+      const auto model = engine::DecodeModel(FileBytes(models / file), "models/" + file,
+                                             engine::ModelFileReader(), why);
+      ASSERT_TRUE(model) << why;
+      for (const auto state : {engine::Animator::State::Idle, engine::Animator::State::Walk,
+                               engine::Animator::State::Win, engine::Animator::State::Lose})
+        EXPECT_NE(model->FindClip(engine::Animator::StateName(state)), nullptr)
+            << file << " " << engine::Animator::StateName(state);
+    }
 }
 
 struct BrokenCase {
