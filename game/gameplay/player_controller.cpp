@@ -117,6 +117,8 @@ engine::Object& PlayerController::TakeFeedback(engine::Transform& parent) {
 void PlayerController::OnDisable() {
   if (!subscribed_) return;
   subscribed_ = false;
+  // Its lift would go unheard.
+  steeringFinger_ = -1;
   if (auto* touch = world().FindService<engine::Touch>()) {
     touch->OnFingerUpdate.Unsubscribe<&PlayerController::OnFingerUpdate>(this);
     touch->OnFingerDown.Unsubscribe<&PlayerController::OnFingerDown>(this);
@@ -127,20 +129,26 @@ void PlayerController::OnDisable() {
   M_Observer::OnGameComplete.Unsubscribe<&PlayerController::OnGameCompleted>(this);
 }
 
+// Steering follows the finger that started it; other fingers, pressing buttons meanwhile, are
+// left to the UI until it is lifted.
 void PlayerController::OnFingerDown(const engine::Finger& finger) {
+  if (steeringFinger_ >= 0) return;
+  steeringFinger_ = finger.index;
   TouchPositionXOnFingerDown = finger.screenPosition.x;
   if (PlayerRigidbody) InitialPlayerPosition = PlayerRigidbody->Position().x;
 }
 
 void PlayerController::OnFingerUpdate(const engine::Finger& finger) {
-  if (!Running()) return;
+  if (finger.index != steeringFinger_ || !Running()) return;
   DeltaPositionX = finger.screenPosition.x - TouchPositionXOnFingerDown;
   const auto width = static_cast<float>(world().screen().Width());
   // A drag across the whole screen width moves the steering target by 10 units.
   CurrentHorizontalPosition = Clamp(InitialPlayerPosition + (DeltaPositionX / width) * 10.0f);
 }
 
-void PlayerController::OnFingerUp(const engine::Finger&) {
+void PlayerController::OnFingerUp(const engine::Finger& finger) {
+  if (finger.index != steeringFinger_) return;
+  steeringFinger_ = -1;
   HorizontalMovementTargetX = MovementTargetVectorToFollow.x;
   CurrentHorizontalPosition = Clamp(CurrentHorizontalPosition);
 }

@@ -1,5 +1,6 @@
 // The runner: once the level has started it chases a goal point one unit ahead by itself, the
-// player's horizontal drag steers it within the track strip, and the visible character turns
+// player's horizontal drag steers it within the track strip (the finger that started the drag,
+// while others press buttons), and the visible character turns
 // to face its way. Matching characters evolve it to its next stage; others are knocked away;
 // the finish completes the level.
 #pragma once
@@ -101,6 +102,8 @@ class PlayerController : public engine::Component {
   engine::Vec3 _playerLastPosition{0.0f};
   bool hadFirstFrame_ = false;
   bool subscribed_ = false;
+  // The finger that steers, from its down to its up; -1: none.
+  int steeringFinger_ = -1;
   std::vector<engine::Ref<engine::Object>> spareFeedback_;
 };
 

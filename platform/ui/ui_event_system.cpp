@@ -117,67 +117,72 @@ bool UIEventSystem::ReceivesPointer(const Object& object) const {
 
 void UIEventSystem::Step() {
   for (const FingerEvent& e : touch_.FrameEvents()) {
-    if (e.index != 0) continue;
+    Pointer* p = Pressed(e.index);
     switch (e.kind) {
       case FingerEventKind::Down:
         // A press while a level change builds would act on the level that is going.
-        if (!world_.SceneLoadPending()) Press(e.screenPosition);
+        if (p || world_.SceneLoadPending()) break;
+        pointers_.push_back({});
+        pointers_.back().id = e.index;
+        Press(pointers_.back(), e.screenPosition);
         break;
       case FingerEventKind::Move:
-        Move(e.screenPosition);
+        if (p) Move(*p, e.screenPosition);
         break;
       case FingerEventKind::Up:
-        Release(e.screenPosition);
+        if (!p) break;
+        Release(*p, e.screenPosition);
+        // Found again: only this loop adds or removes pointers, but the handlers ran meanwhile.
+        std::erase_if(pointers_, [&e](const Pointer& q) { return q.id == e.index; });
         break;
     }
   }
 }
 
-PointerEvent UIEventSystem::MakeEvent(Vec2 delta) const {
-  return {0, position_, pressPosition_, delta, dragging_};
+UIEventSystem::Pointer* UIEventSystem::Pressed(int id) {
+  for (Pointer& p : pointers_)
+    if (p.id == id) return &p;
+  return nullptr;
 }
 
-void UIEventSystem::Press(Vec2 position) {
-  pressed_ = true;
-  passedThreshold_ = false;
-  dragging_ = false;
-  pressPosition_ = position_ = position;
+PointerEvent UIEventSystem::Pointer::MakeEvent(Vec2 delta) const {
+  return {id, position, pressPosition, delta, dragging};
+}
+
+void UIEventSystem::Press(Pointer& p, Vec2 position) {
+  p.pressPosition = p.position = position;
   const Hit hit = HitTest(position);
   Object* from = hit.interactable ? hit.object : nullptr;
-  upTarget_ = HandlerOf<PointerUpHandler>(from);
-  clickTarget_ = HandlerOf<PointerClickHandler>(from);
-  dragTarget_ = HandlerOf<BeginDragHandler, DragHandler, EndDragHandler>(from);
+  p.upTarget = HandlerOf<PointerUpHandler>(from);
+  p.clickTarget = HandlerOf<PointerClickHandler>(from);
+  p.dragTarget = HandlerOf<BeginDragHandler, DragHandler, EndDragHandler>(from);
   Send(Ref<Object>(HandlerOf<PointerDownHandler>(from)), &PointerDownHandler::OnPointerDown,
-       MakeEvent(Vec2(0.0f)));
+       p.MakeEvent(Vec2(0.0f)));
 }
 
-void UIEventSystem::Move(Vec2 position) {
-  if (!pressed_) return;
-  const Vec2 delta = position - position_;
-  position_ = position;
-  if (!passedThreshold_ && glm::distance(position, pressPosition_) >= dragThreshold) {
-    passedThreshold_ = true;
-    if (dragTarget_) {
-      dragging_ = true;
-      Send(dragTarget_, &BeginDragHandler::OnBeginDrag, MakeEvent(delta));
+void UIEventSystem::Move(Pointer& p, Vec2 position) {
+  const Vec2 delta = position - p.position;
+  p.position = position;
+  if (!p.passedThreshold && glm::distance(position, p.pressPosition) >= dragThreshold) {
+    p.passedThreshold = true;
+    if (p.dragTarget) {
+      p.dragging = true;
+      Send(p.dragTarget, &BeginDragHandler::OnBeginDrag, p.MakeEvent(delta));
     }
   }
-  if (dragging_) Send(dragTarget_, &DragHandler::OnDrag, MakeEvent(delta));
+  if (p.dragging) Send(p.dragTarget, &DragHandler::OnDrag, p.MakeEvent(delta));
 }
 
-void UIEventSystem::Release(Vec2 position) {
-  if (!pressed_) return;
-  if (position != position_) Move(position);
-  const PointerEvent e = MakeEvent(Vec2(0.0f));
-  Send(upTarget_, &PointerUpHandler::OnPointerUp, e);
-  if (!passedThreshold_ && clickTarget_) {
+void UIEventSystem::Release(Pointer& p, Vec2 position) {
+  if (position != p.position) Move(p, position);
+  const PointerEvent e = p.MakeEvent(Vec2(0.0f));
+  Send(p.upTarget, &PointerUpHandler::OnPointerUp, e);
+  if (!p.passedThreshold && p.clickTarget) {
     const Hit hit = HitTest(position);
-    if (hit.interactable && HandlerOf<PointerClickHandler>(hit.object) == clickTarget_.Get())
-      Send(clickTarget_, &PointerClickHandler::OnPointerClick, e);
+    if (hit.interactable && HandlerOf<PointerClickHandler>(hit.object) == p.clickTarget.Get())
+      Send(p.clickTarget, &PointerClickHandler::OnPointerClick, e);
   }
-  if (dragging_) Send(dragTarget_, &EndDragHandler::OnEndDrag, e);
-  pressed_ = passedThreshold_ = dragging_ = false;
-  upTarget_ = clickTarget_ = dragTarget_ = nullptr;
+  if (p.dragging) Send(p.dragTarget, &EndDragHandler::OnEndDrag, e);
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // The UI's pointer dispatch, one per world (world.Service<UIEventSystem>(); the first canvas
-// makes it). It reads the touch library's events of pointer 0 (the mouse, or the first finger)
-// in the input phase, after the touch library's own pass: every finger reaches the touch
-// library untouched, over UI or not, and pointer 0 also drives the UI.
+// makes it). It reads the touch library's events in the input phase, after the touch library's
+// own pass: every finger reaches the touch library untouched, over UI or not, and every finger
+// is also a pointer of the UI, with a press, click and drag of its own (its id is the finger's),
+// so a second finger presses a button while the first one drags.
 //
 // A press goes to the topmost element under the pointer (HitTest); notifications then go to
 // handlers found from that element upwards (pointer_event.h):
@@ -16,6 +17,8 @@
 // click; an object deactivated during a press gets nothing more. Every handler call runs inside
 // the world's guard. Without input nothing runs; hit tests happen only at presses and releases.
 #pragma once
+
+#include <vector>
 
 #include "platform/core/world.h"
 #include "platform/math/math.h"
@@ -54,22 +57,29 @@ class UIEventSystem : public WorldService {
   bool ReceivesPointer(const Object& object) const;
 
  private:
+  // A finger on the screen, from its press to its release.
+  struct Pointer {
+    int id = 0;
+    bool passedThreshold = false;
+    bool dragging = false;
+    Vec2 pressPosition{0.0f};
+    Vec2 position{0.0f};
+    Ref<Object> upTarget, clickTarget, dragTarget;
+
+    PointerEvent MakeEvent(Vec2 delta) const;
+  };
+
   void Step();
-  void Press(Vec2 position);
-  void Move(Vec2 position);
-  void Release(Vec2 position);
-  PointerEvent MakeEvent(Vec2 delta) const;
+  void Press(Pointer& p, Vec2 position);
+  void Move(Pointer& p, Vec2 position);
+  void Release(Pointer& p, Vec2 position);
+  Pointer* Pressed(int id);
 
   World& world_;
   Touch& touch_;
   int systemId_;
-
-  bool pressed_ = false;
-  bool passedThreshold_ = false;
-  bool dragging_ = false;
-  Vec2 pressPosition_{0.0f};
-  Vec2 position_{0.0f};
-  Ref<Object> upTarget_, clickTarget_, dragTarget_;
+  // The pressed pointers, in the order they went down.
+  std::vector<Pointer> pointers_;
 };
 
 }  // namespace engine

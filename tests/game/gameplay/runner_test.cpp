@@ -134,7 +134,7 @@ TEST_F(RunnerTest, HalfAScreenDragAsksForFiveUnitsWithinTheStrip) {
   }
 }
 
-TEST_F(RunnerTest, TheLatestFingerWinsAndTheRunnerRunsUntilTheFinish) {
+TEST_F(RunnerTest, TheFingerThatStartedSteeringKeepsItAndTheRunnerRunsUntilTheFinish) {
   PlayerController& runner = MakeRunner(12);
   host().Frame();
   M_Observer::OnGameStart.Raise();
@@ -142,9 +142,12 @@ TEST_F(RunnerTest, TheLatestFingerWinsAndTheRunnerRunsUntilTheFinish) {
   EXPECT_TRUE(runner.PlayerCharacters[0]->PlayerCharacterAnimator->GetBool("Walk"));
   Finger(0, 500, true);
   host().Frame();
-  Finger(1, 100, true);  // the second finger's down replaces the start
+  Finger(1, 100, true);  // a second finger (a button's press) neither restarts nor steers
   host().Frame();
   Finger(1, 300, false);
+  host().Frame();
+  EXPECT_FLOAT_EQ(runner.CurrentHorizontalPosition, 0.0f);
+  Finger(0, 700, false);
   host().Frame();
   EXPECT_FLOAT_EQ(runner.CurrentHorizontalPosition, 2.0f);
   host().RunSeconds(2);

@@ -283,7 +283,7 @@ TEST_F(UiTest, HandlersRunGuardedAndAnObjectDeactivatedMidPressGetsNothingMore) 
   EXPECT_EQ(Tap({50, 50}), (Lines{"Item:up@50,50"}));
 }
 
-TEST_F(UiTest, EveryFingerReachesTheTouchLibraryAndPointerZeroAlsoTheUi) {
+TEST_F(UiTest, EveryFingerReachesTheTouchLibraryAndTheUi) {
   engine::Canvas& root = RootCanvas();
   Object& button = Panel("Button", root.object(), {0, 0}, {1080, 1920});
   button.AddComponent<engine::Button>().onClick.AddListener([this] { journal.push_back("click"); });
@@ -297,7 +297,59 @@ TEST_F(UiTest, EveryFingerReachesTheTouchLibraryAndPointerZeroAlsoTheUi) {
   touch().FingerDown(1, {500, 500});
   touch().FingerUp(1, {500, 500});
   Frame();
-  EXPECT_EQ(journal, (Lines{"finger down 1", "finger up 1"}));
+  EXPECT_EQ(journal, (Lines{"finger down 1", "finger up 1", "click"}));
+}
+
+// Each finger is a pointer of its own: a second finger taps a button while the first drags,
+// and neither one's press, drag or click is cut or moved by the other's.
+TEST_F(UiTest, ASecondFingerClicksWhileTheFirstDrags) {
+  engine::Canvas& root = RootCanvas();
+  Object& area = Panel("Area", root.object(), {0, 0}, {540, 1920});
+  Object& button = Panel("Button", root.object(), {540, 0}, {1080, 1920});
+  auto& trigger = area.AddComponent<engine::EventTrigger>();
+  auto note = [&](const char* kind) {
+    return [this, kind](const engine::PointerEvent& e) {
+      journal.push_back(std::string(kind) + " " + std::to_string(e.pointerId) + " at " +
+                        Xy(e.position) + " from " + Xy(e.pressPosition));
+    };
+  };
+  trigger.onPointerDown.AddListener(note("down"));
+  trigger.onBeginDrag.AddListener(note("begin"));
+  trigger.onPointerUp.AddListener(note("up"));
+  trigger.onEndDrag.AddListener(note("end"));
+  trigger.onPointerClick.AddListener(note("click"));
+  button.AddComponent<engine::Button>().onClick.AddListener([this] { journal.push_back("click"); });
+
+  touch().FingerDown(0, {100, 100});
+  touch().FingerMove(0, {200, 100});
+  Frame();
+  // Down and up of the second finger between two moves of the first, in one frame and apart.
+  touch().FingerDown(3, {800, 100});
+  touch().FingerMove(0, {250, 100});
+  touch().FingerUp(3, {805, 100});
+  Frame();
+  touch().FingerDown(3, {800, 900});
+  Frame();
+  touch().FingerMove(0, {300, 100});
+  Frame();
+  touch().FingerUp(3, {800, 900});
+  Frame();
+  touch().FingerUp(0, {300, 100});
+  Frame();
+  EXPECT_EQ(journal,
+            (Lines{"down 0 at 100,100 from 100,100", "begin 0 at 200,100 from 100,100", "click",
+                   "click", "up 0 at 300,100 from 100,100", "end 0 at 300,100 from 100,100"}));
+
+  // A finger that goes down on the button and is dragged off it clicks nothing; the other
+  // finger's tap on the button still does.
+  journal.clear();
+  touch().FingerDown(1, {800, 500});
+  touch().FingerMove(1, {900, 500});
+  touch().FingerDown(2, {700, 500});
+  touch().FingerUp(2, {700, 500});
+  touch().FingerUp(1, {900, 500});
+  Frame();
+  EXPECT_EQ(journal, (Lines{"click"}));
 }
 
 TEST_F(UiTest, ReceivesPointerTellsWhetherAPressAtTheCentreReachesTheObject) {
