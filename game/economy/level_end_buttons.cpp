@@ -28,6 +28,9 @@ void Button_LevelEndMultiplyCollectedMoney_Claim::OnFirstFrame() {
 
 void Button_LevelEndMultiplyCollectedMoney_Claim::CurrentButtonOnClick() {
   ButtonBehaviour::CurrentButtonOnClick();
+  if (auto* screen = LevelEndScreen<LevelEndMultiplyCollectedMoneyScreen>(
+          ScreenIds::LevelEndMultiplyCollectedMoney))
+    screen->ClaimPressed();
   if (M_Ads* ads = M_Ads::I())
     ads->ShowRewardedVideo([](bool watched) {
       if (!watched) return;

@@ -1,11 +1,15 @@
 #include "game/economy/level_end_multiply_collected_money_screen.h"
 
+#include "game/economy/level_end_buttons.h"
 #include "game/economy/m_money.h"
+#include "game/flow/saturating.h"
 #include "game/ui/navigation/m_menu.h"
 #include "game/ui/navigation/ui_manager.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -54,8 +58,21 @@ int MultiplierAt(float x) {
   return 0;
 }
 
+int CountUpValue(int from, int to, float t) {
+  const double progress = std::clamp(static_cast<double>(t), 0.0, 1.0);
+  const double span = static_cast<double>(to) - from;
+  return static_cast<int>(from + std::trunc(span * progress));
+}
+
 void LevelEndMultiplyCollectedMoneyScreen::OnPush(const Data*) {
   PushFinished();
+  claimed_ = false;
+  pressedMultiplier_.reset();
+  // The caption is right in the frame of the push, before the claim button's first frame.
+  if (!ClaimText)
+    if (auto* claim =
+            object().GetComponentInChildren<Button_LevelEndMultiplyCollectedMoney_Claim>(true))
+      ClaimText = claim->claimText;
   M_Money* money = M_Money::I();
   if (!money || money->MoneyCollectedInTheGame == 0) {
     if (M_Menu* menu = M_Menu::I()) menu->GoToNextScreen();
@@ -65,9 +82,11 @@ void LevelEndMultiplyCollectedMoneyScreen::OnPush(const Data*) {
   if (engine::Text* label = MoneyCollectedInTheGameInfoText.Get())
     label->text = std::to_string(money->MoneyCollectedInTheGame);
   if (engine::Object* buttons = buttonContainer.Get()) buttons->SetActive(true);
+  ArrowRefresh();
 }
 
 void LevelEndMultiplyCollectedMoneyScreen::ArrowRefresh() {
+  if (claimed_) return;
   const engine::Animator* arrow = arrowAnimator.Get();
   const auto* rect = arrow ? arrow->GetComponent<engine::RectTransform>() : nullptr;
   if (!rect) return;
@@ -81,6 +100,8 @@ void LevelEndMultiplyCollectedMoneyScreen::ArrowRefresh() {
 void LevelEndMultiplyCollectedMoneyScreen::ClaimRewardedVideoWatched() {
   if (engine::Animator* arrow = arrowAnimator.Get()) arrow->speed = 0;
   if (engine::Object* buttons = buttonContainer.Get()) buttons->SetActive(false);
+  if (pressedMultiplier_) claimMultiplier = *pressedMultiplier_;
+  claimed_ = true;
   const M_Money* money = M_Money::I();
   const int collected = money ? money->MoneyCollectedInTheGame : 0;
   const UIManager* ui = UIManager::I();
@@ -88,12 +109,13 @@ void LevelEndMultiplyCollectedMoneyScreen::ClaimRewardedVideoWatched() {
       ui && ui->rootCanvas ? engine::ScreenRectOf(ui->rootCanvas->object()) : engine::Rect{};
   _collectedMoneys.clear();
   _startVal = collected;
-  _endVal = collected * claimMultiplier;
-  engine::Tweens::Float(*this, static_cast<float>(_startVal), static_cast<float>(_endVal), 0.75f,
-                        [this](float v) {
+  _endVal = SaturatingMultiply(collected, claimMultiplier);
+  engine::Tweens::Float(*this, 0.0f, 1.0f, 0.75f,
+                        [this](float t) {
                           if (engine::Text* label = MoneyCollectedInTheGameInfoText.Get())
-                            label->text = std::to_string(static_cast<int>(v));
-                          if (static_cast<int>(_collectedMoneys.size()) < _endVal - _startVal)
+                            label->text = std::to_string(CountUpValue(_startVal, _endVal, t));
+                          if (static_cast<long long>(_collectedMoneys.size()) <
+                              static_cast<long long>(_endVal) - _startVal)
                             SpawnCoin();
                         })
       .SetEase(engine::Ease::OutFlash)
@@ -143,11 +165,12 @@ void LevelEndMultiplyCollectedMoneyScreen::ReturnCoins() {
   }
   const int total = M_Money::TotalMoney();
   const M_Money* money = M_Money::I();
-  const int extra = (money ? money->MoneyCollectedInTheGame : 0) * (claimMultiplier - 1);
-  engine::Tweens::Float(*this, static_cast<float>(total), static_cast<float>(total + extra), 1.5f,
-                        [](float v) {
+  const int extra =
+      SaturatingMultiply(money ? money->MoneyCollectedInTheGame : 0, claimMultiplier - 1);
+  engine::Tweens::Float(*this, 0.0f, 1.0f, 1.5f,
+                        [from = total, to = SaturatingAdd(total, extra)](float t) {
                           if (M_Money* wallet = M_Money::I())
-                            wallet->SetTotalMoney(static_cast<int>(v));
+                            wallet->SetTotalMoney(CountUpValue(from, to, t));
                         })
       .SetEase(engine::Ease::OutFlash)
       .SetDelay(0.5f)

@@ -4,6 +4,7 @@
 // counts up by the extra share, the counter punches and the level-end walk moves on.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "game/ui/navigation/ui_screen.h"
@@ -33,8 +34,12 @@ class LevelEndMultiplyCollectedMoneyScreen : public UIScreen {
   void OnFocus() override {}
   void OnFocusLost() override {}
 
-  // Maps the arrow's local x to the multiplier and the claim caption.
+  // Maps the arrow's local x to the multiplier and the claim caption; from the claim on, both
+  // keep what it pays.
   void ArrowRefresh();
+  // The claim button's press: the band the caption shows now is the one a watched video pays,
+  // wherever the arrow has moved by the time the answer comes.
+  void ClaimPressed() { pressedMultiplier_ = claimMultiplier; }
   void ClaimRewardedVideoWatched();
 
   int ClaimMultiplier() const { return claimMultiplier; }
@@ -48,6 +53,8 @@ class LevelEndMultiplyCollectedMoneyScreen : public UIScreen {
   void ReturnCoins();
 
   int claimMultiplier = 1;
+  std::optional<int> pressedMultiplier_;
+  bool claimed_ = false;
   int _startVal = 0;
   int _endVal = 0;
   std::vector<engine::Ref<engine::Object>> _collectedMoneys;
@@ -56,5 +63,10 @@ class LevelEndMultiplyCollectedMoneyScreen : public UIScreen {
 
 // The multiplier for an arrow position, or 0 outside the scale (the multiplier stays as it was).
 int MultiplierAt(float x);
+
+// A count-up's value at eased progress t from `from` to `to`, exact at both ends and between
+// them for any 32-bit amounts (a float tween of the amounts is not above 2^24), truncated toward
+// `from` so it never passes either end.
+int CountUpValue(int from, int to, float t);
 
 }  // namespace game

@@ -44,14 +44,15 @@ void LevelEndUnlockScreen::FillAnimationPlay() {
   }
   TurnOffAllButtons();
 
-  const int L = M_Level::LevelNumber();
+  const long long L = M_Level::LevelNumber();
   const M_Data* data = M_Data::I();
   const UnlockSystemData* unlocks = data ? data->UnlockSystemData.Get() : nullptr;
   if (!unlocks || unlocks->UnlockAssets.empty()) return;
   const auto& items = unlocks->UnlockAssets;
   // The current item: the first whose range of levels holds L; past every item, the first one,
   // with the offset at the sum of all counts.
-  int a = 0;
+  // In 64 bits and doubles: counts and level numbers may take any 32-bit value.
+  long long a = 0;
   size_t current = items.size();
   for (size_t i = 0; i < items.size(); ++i) {
     if (L - 1 < a + items[i].UnlockLevelCount) {
@@ -62,9 +63,9 @@ void LevelEndUnlockScreen::FillAnimationPlay() {
   }
   if (current == items.size()) current = 0;
   const UnlockAssets& item = items[current];
-  const auto n = static_cast<float>(item.UnlockLevelCount);
-  beginFillAmount = static_cast<float>(L - 1 - a) / n;
-  endFillAmount = static_cast<float>(L - a) / n;
+  const auto n = static_cast<double>(item.UnlockLevelCount);
+  beginFillAmount = static_cast<float>(static_cast<double>(L - 1 - a) / n);
+  endFillAmount = static_cast<float>(static_cast<double>(L - a) / n);
   if (engine::Image* stroke = UnlockImageStroke.Get()) stroke->sprite = item.UnlockStrokeSprite;
   engine::Image* colourful = UnlockImageColourful.Get();
   if (!colourful) return;

@@ -1,5 +1,7 @@
 #include "game/economy/m_money.h"
 
+#include <algorithm>
+
 #include "game/flow/m_observer.h"
 #include "game/flow/saturating.h"
 #include "game/flow/store.h"
@@ -31,11 +33,13 @@ void M_Money::OnDestroy() {
 }
 
 void M_Money::AddMoneyCollectedInTheGame(int _addedMoney) {
-  MoneyCollectedInTheGame = SaturatingAdd(MoneyCollectedInTheGame, _addedMoney);
+  MoneyCollectedInTheGame = std::max(SaturatingAdd(MoneyCollectedInTheGame, _addedMoney), 0);
   SetTotalMoney(SaturatingAdd(TotalMoney(), _addedMoney));
 }
 
 void M_Money::SetTotalMoney(int _totalMoney) {
+  // Never a debt: spending more than there is, or a negative credit, stops at nothing.
+  _totalMoney = std::max(_totalMoney, 0);
   if (_totalMoney < TotalMoney() && !OnMoneyDecrease.Empty()) OnMoneyDecrease.Raise();
   TotalMoney(_totalMoney);
   RefreshInvoke();

@@ -13,4 +13,11 @@ inline int SaturatingAdd(int a, int b) {
   return static_cast<int>(sum);
 }
 
+inline int SaturatingMultiply(int a, int b) {
+  const long long product = static_cast<long long>(a) * b;
+  if (product > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (product < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(product);
+}
+
 }  // namespace game

@@ -2,6 +2,9 @@
 // its timeline, and the unlock screen's fill, captions and buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "game/economy/level_end_multiply_collected_money_screen.h"
 #include "game/economy/level_end_unlock_screen.h"
 #include "game/economy/m_money.h"
@@ -26,6 +29,28 @@ TEST(MultiplierBandsTest, EdgesBelongToTheBandNearerTheCentreOnTheRight) {
                                          {-350, 0},    {351, 0},  {0, 5},    {149, 4}, {-151, 3},
                                          {-349.9f, 2}, {300, 2},  {-300, 2}, {200, 3}, {100, 4}};
   for (const auto& [x, multiplier] : cases) EXPECT_EQ(game::MultiplierAt(x), multiplier) << x;
+}
+
+// Exact for any 32-bit amounts (a float holds whole numbers only up to 2^24), never past an end.
+TEST(CountUpTest, EveryStepIsExactAndBetweenTheEnds) {
+  const struct {
+    int from, to;
+    float t;
+    int value;
+  } cases[] = {{40, 200, 0.0f, 40},
+               {40, 200, 0.5f, 120},
+               {40, 200, 1.0f, 200},
+               {16777217, 16777219, 0.0f, 16777217},
+               {16777217, 16777219, 0.5f, 16777218},
+               {16777217, 16777219, 1.0f, 16777219},
+               {0, INT_MAX, 1.0f, INT_MAX},
+               {INT_MAX - 1, INT_MAX, 1.0f, INT_MAX},
+               {100, 50, 0.5f, 75},
+               {40, 200, 1.2f, 200},
+               {40, 200, -0.1f, 40}};
+  for (const auto& c : cases)
+    EXPECT_EQ(game::CountUpValue(c.from, c.to, c.t), c.value)
+        << c.from << ".." << c.to << " " << c.t;
 }
 
 class LevelEndTest : public testing_support::GameTest {
@@ -83,7 +108,46 @@ TEST_F(LevelEndTest, AClaimAtFiveTimesFollowsItsTimeline) {
   EXPECT_EQ(Top(), "LevelEndUnlock");
 }
 
-TEST_F(LevelEndTest, AClaimBeforeTheArrowEnteredABandPaysNothingExtra) {
+// The caption shows the arrow's band in the frame of the push; the claim pays the band the
+// caption showed at the press, whatever the arrow does before the video's answer; the total
+// counts up exactly, a step at a time, above 2^24.
+TEST_F(LevelEndTest, TheClaimPaysTheBandShownAtThePressExactly) {
+  game::M_Money::I()->AddMoneyCollectedInTheGame(3);
+  host().prefs().SetInt("TotalMoney", 16777217);
+  game::M_Observer::OnGameComplete.Raise();
+  auto* screen = Ui().GetScreen<game::LevelEndMultiplyCollectedMoneyScreen>(
+      ScreenIds::LevelEndMultiplyCollectedMoney);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(screen->ClaimText.Get(), nullptr);
+  auto* arrow = screen->arrowAnimator->GetComponent<engine::RectTransform>();
+  EXPECT_EQ(screen->ClaimText->text,
+            "Claim " + std::to_string(game::MultiplierAt(arrow->anchoredPosition.x)) + "x");
+  screen->arrowAnimator->Enabled(false);
+  arrow->anchoredPosition.x = 300;  // the 2x band
+  host().Frame();
+  EXPECT_EQ(screen->ClaimText->text, "Claim 2x");
+  Press("Button_LevelEndMultiplyCollectedMoney_Claim");
+  arrow->anchoredPosition.x = 0;  // the 5x band, a frame after the press
+  host().Frame();
+  std::vector<int> totals;
+  struct Recorder {
+    std::vector<int>* totals;
+    void Changed(int total) { totals->push_back(total); }
+  } recorder{&totals};
+  game::M_Money::TotalMoneyChanged.Subscribe<&Recorder::Changed>(&recorder);
+  game::M_Ads::OnRewardedReturn.Raise(true);
+  host().RunSeconds(3.0);
+  game::M_Money::TotalMoneyChanged.Unsubscribe<&Recorder::Changed>(&recorder);
+  EXPECT_EQ(screen->MoneyCollectedInTheGameInfoText->text, "6");
+  ASSERT_FALSE(totals.empty());
+  EXPECT_EQ(totals.back(), 16777220);  // 3 more, at 2x
+  EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
+  EXPECT_GE(totals.front(), 16777217);
+}
+
+// The shipped arrow starts in the 5x band, which the push shows at once; outside the scale the
+// multiplier stays the one shown last.
+TEST_F(LevelEndTest, AClaimWithTheArrowOutsideTheScalePaysTheBandShownLast) {
   host().prefs().SetInt("TotalMoney", 500);
   game::M_Money::I()->AddMoneyCollectedInTheGame(40);
   game::M_Observer::OnGameComplete.Raise();
@@ -91,12 +155,13 @@ TEST_F(LevelEndTest, AClaimBeforeTheArrowEnteredABandPaysNothingExtra) {
       ScreenIds::LevelEndMultiplyCollectedMoney);
   screen->arrowAnimator->Enabled(false);
   screen->arrowAnimator->GetComponent<engine::RectTransform>()->anchoredPosition.x = 400;
+  host().Frame();
+  EXPECT_EQ(screen->ClaimText->text, "Claim 5x");
   screen->ClaimRewardedVideoWatched();
   host().RunSeconds(1);
-  EXPECT_EQ(screen->MoneyCollectedInTheGameInfoText->text, "40");
-  EXPECT_EQ(screen->CoinCount(), 0u);
+  EXPECT_EQ(screen->MoneyCollectedInTheGameInfoText->text, "200");
   host().RunSeconds(2.5);  // the screen is gone once the walk moves on
-  EXPECT_EQ(game::M_Money::TotalMoney(), 540);
+  EXPECT_EQ(game::M_Money::TotalMoney(), 700);
   EXPECT_EQ(Top(), "LevelEndUnlock");
 }
 

@@ -62,15 +62,35 @@ TEST_F(MoneyTest, CollectedMoneyIsCreditedAtOnceAndClearedByTheNextAttempt) {
   EXPECT_EQ(M_Money::TotalMoney(), 250);
 }
 
-TEST_F(MoneyTest, NegativeAmountsLowerBothAndHugeOnesSaturate) {
+// Amounts stop at the ends instead of wrapping: never a debt, never past the 32-bit limit.
+TEST_F(MoneyTest, AmountsStopAtNothingAndAtTheLimit) {
+  const struct {
+    int total, added, collectedAfter, totalAfter;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {50, -30, 0, 20, {"decrease@50", "changed:20"}},
+      {10, -30, 0, 0, {"decrease@10", "changed:0"}},
+      {0, -30, 0, 0, {"changed:0"}},
+      {10, INT_MIN, 0, 0, {"decrease@10", "changed:0"}},
+      {INT_MAX - 5, 100, 100, INT_MAX, {"changed:2147483647"}},
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX, {"changed:2147483647"}},
+  };
+  for (const auto& c : cases) {
+    host().prefs().SetInt("TotalMoney", c.total);
+    M_Money& wallet = MakeWallet();
+    Listen();
+    wallet.AddMoneyCollectedInTheGame(c.added);
+    EXPECT_EQ(wallet.MoneyCollectedInTheGame, c.collectedAfter) << c.total << " + " << c.added;
+    EXPECT_EQ(M_Money::TotalMoney(), c.totalAfter) << c.total << " + " << c.added;
+    EXPECT_EQ(probe.seen, c.seen) << c.total << " + " << c.added;
+    M_Money::OnMoneyDecrease.Unsubscribe<&MoneyProbe::Decrease>(&probe);
+    M_Money::TotalMoneyChanged.Unsubscribe<&MoneyProbe::Changed>(&probe);
+    probe.seen.clear();
+    world().Destroy(wallet.object());
+  }
   M_Money& wallet = MakeWallet();
-  Listen();
-  wallet.AddMoneyCollectedInTheGame(-30);
-  EXPECT_EQ(wallet.MoneyCollectedInTheGame, -30);
-  EXPECT_EQ(probe.seen, (std::vector<std::string>{"decrease@0", "changed:-30"}));
-  wallet.SetTotalMoney(INT_MAX - 5);
-  wallet.AddMoneyCollectedInTheGame(100);
-  EXPECT_EQ(M_Money::TotalMoney(), INT_MAX);
+  wallet.SetTotalMoney(-5);
+  EXPECT_EQ(M_Money::TotalMoney(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The start of a run and level loading, driven through a headless host.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/game/flow/flow_fixture.h"
 
 namespace {
@@ -76,6 +78,18 @@ TEST_F(FlowScenesTest, TheUnlockSpeedUpBeforeAdvancingSkipsAScene) {
   host().RunFrames(3);
   EXPECT_EQ(world().LoadedSceneIndex(), 3);
   EXPECT_EQ(game::M_Level::LevelNumberFake(), 2);
+}
+
+TEST_F(FlowScenesTest, LevelNumbersStopAtTheLargest32BitValue) {
+  Start(BuildList());
+  host().RunFrames(3);
+  host().prefs().SetInt("LevelNumber", INT_MAX - 1);
+  host().prefs().SetInt("LevelNumberFake", INT_MAX);
+  game::M_Level::I()->LevelNumberIncrease();
+  game::M_Level::I()->LevelNumberIncrease();
+  game::M_Level::I()->FakeLevelNumberIncrease();
+  EXPECT_EQ(game::M_Level::LevelNumber(), INT_MAX);
+  EXPECT_EQ(game::M_Level::LevelNumberFake(), INT_MAX);
 }
 
 TEST_F(FlowScenesTest, RetryReadiesTheLevelWithoutLoadingOrCounting) {

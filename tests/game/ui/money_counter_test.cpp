@@ -43,7 +43,9 @@ TEST_F(MoneyCounterTest, TheTotalIsShownAsAPlainNumber) {
   EXPECT_EQ(Shown(*counter), "0");
   M_Money::I()->SetTotalMoney(1234567);
   EXPECT_EQ(Shown(*counter), "1234567");
-  M_Money::I()->SetTotalMoney(-5);
+  // The wallet never sets a debt; a store edited by hand may still hold one.
+  host().prefs().SetInt("TotalMoney", -5);
+  M_Money::RefreshInvoke();
   EXPECT_EQ(Shown(*counter), "-5");
   // A second counter shown meanwhile reads the total at once; both follow every change.
   ui().QueuePush(ScreenIds::Game);
