@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/core/world_static.h"
+
 namespace app {
 
 ContentReload::ContentReload(engine::World& world, engine::ContentLibrary& first, std::ostream& out)
@@ -28,6 +30,13 @@ void ContentReload::Watch(const engine::ContentLibrary& library) {
 }
 
 void ContentReload::AfterFrame() {
+  if (restartPending_) {
+    // The old objects went at this frame's end: the game starts again as in a new world.
+    restartPending_ = false;
+    engine::WorldStatics::ResetAll();
+    world_.LoadSceneNow(0);
+    return;
+  }
   // Templates loaded while the game runs (its screens) are watched from then on.
   if (live_->FileCount() != watchedCount_) Watch(*live_);
   std::string changed;
@@ -57,12 +66,15 @@ void ContentReload::AfterFrame() {
   loaded_.push_back(std::move(next));
   watchedCount_ = live_->FileCount();
   world_.Service<engine::Resources>().Library(live_);
-  int scene = world_.LoadedSceneIndex();
-  if (scene < 0 || static_cast<size_t>(scene) >= buildList.size()) scene = 0;
   world_.SetBuildList(std::move(buildList));
-  world_.LoadSceneAsync(scene);
+  // Everything goes, what survives scene loads too (managers, screens, the sounds they hold):
+  // all of it may come from changed files. The start-up scene then loads the level the store
+  // names, as at the program's start.
+  for (const auto& o : world_.Objects())
+    if (!o->transform().Parent()) world_.Destroy(*o);
+  restartPending_ = true;
   ++reloads_;
-  out_ << "runner: " << changed << " changed; content reloaded, scene " << scene << " restarts\n";
+  out_ << "runner: " << changed << " changed; content reloaded, the game starts again\n";
   out_.flush();
 }
 

@@ -1,9 +1,10 @@
 // Hot reload (--watch): after every frame the content files the game was made from are looked
 // at (their time and size); when one has changed, the whole content is loaded again from its
-// folder and checked. Content that passes replaces the old at this frame's end and the current
-// scene starts again from it, through the world's own scene load: the store, and what survives
-// scene loads, stay as they were. Content that fails leaves the game as it was and prints its
-// fault lines, once for each change of the files.
+// folder and checked. Content that passes replaces the old: every object goes at the next
+// frame's end, what survives scene loads too, the game's statics come back as a new world has
+// them, and the start-up scene loads through the world's own scene load, which brings back the
+// level the store names. The store, the world's services and drawing stay. Content that fails
+// leaves the game as it was and prints its fault lines, once for each change of the files.
 //
 //   app::ContentReload reload(host.world(), library, std::cerr);  // must outlive the world
 #pragma once
@@ -55,6 +56,8 @@ class ContentReload {
   std::map<std::string, Stamp> stamps_;
   // The live library's file count when its files were last added to the stamps.
   size_t watchedCount_ = 0;
+  // New content is in place and the old objects are going: the game starts again after them.
+  bool restartPending_ = false;
   int reloads_ = 0;
 };
 

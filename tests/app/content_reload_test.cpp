@@ -68,20 +68,26 @@ class ContentReloadTest : public ::testing::Test {
   std::unique_ptr<app::ContentReload> reload_;
 };
 
-TEST_F(ContentReloadTest, AChangedSceneRestartsItWithTheStoreKept) {
+TEST_F(ContentReloadTest, AChangedSceneRestartsTheGameWithTheStoreKept) {
   host_->prefs().SetInt("LevelNumber", 4);
   host_->RunFrames(3);
   ASSERT_NE(World().Find("A"), nullptr);
+  // Made by the old content and kept across scene loads, as the game's managers are.
+  World().MarkSurviveLoads(*World().Find("Thing1"));
   EXPECT_EQ(reload_->Reloads(), 0);
 
   Write("scenes/a.json", Scene("B"));
+  Write("resources/Thing.json", Thing("Thing2"));
   host_->RunFrames(2);
   EXPECT_EQ(World().Find("A"), nullptr);
   EXPECT_NE(World().Find("B"), nullptr);
-  EXPECT_NE(World().Find("Thing1"), nullptr);
+  EXPECT_EQ(World().Find("Thing1"), nullptr);
+  EXPECT_NE(World().Find("Thing2"), nullptr);
+  EXPECT_EQ(World().ObjectCount(), 2u);
   EXPECT_EQ(reload_->Reloads(), 1);
   EXPECT_EQ(host_->prefs().GetInt("LevelNumber", 0), 4);
-  EXPECT_NE(out_.str().find("runner: scenes/a.json changed; content reloaded, scene 0 restarts"),
+  EXPECT_NE(out_.str().find("runner: resources/Thing.json changed; content reloaded, the game "
+                            "starts again"),
             std::string::npos)
       << out_.str();
 }
