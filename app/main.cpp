@@ -126,6 +126,9 @@ std::unique_ptr<engine::Video> MakeWindow(const app::Options& options,
     windowOptions.offscreen = true;
     windowOptions.width = hostOptions.screenWidth;
     windowOptions.height = hostOptions.screenHeight;
+  } else if (options.screenWidth) {
+    windowOptions.width = *options.screenWidth;
+    windowOptions.height = *options.screenHeight;
   }
   return engine::OpenVideo(ProgramDir(), windowOptions);
 }
@@ -218,6 +221,10 @@ class Program {
     hostOptions_.seed = options_.seed;
     hostOptions_.analyticsFile = true;
     hostOptions_.printCommits = options_.printCommits;
+    hostOptions_.screenWidth = options_.screenWidth.value_or(hostOptions_.screenWidth);
+    hostOptions_.screenHeight = options_.screenHeight.value_or(hostOptions_.screenHeight);
+    hostOptions_.safeTop = options_.safeTop;
+    hostOptions_.safeBottom = options_.safeBottom;
     try {
       window_ = MakeWindow(options_, hostOptions_);
     } catch (const engine::WindowError& e) {

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -8,6 +9,35 @@
 #include "platform/core/log.h"
 
 namespace app {
+
+namespace {
+
+// Two whole numbers joined by `separator` ("1080x1920", "120,80"), each within [least, 16384].
+std::optional<std::pair<int, int>> ParsePair(const std::string& text, char separator, int least) {
+  const size_t at = text.find(separator);
+  if (at == std::string::npos) return std::nullopt;
+  int first = 0, second = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const auto a = std::from_chars(begin, begin + at, first);
+  const auto b = std::from_chars(begin + at + 1, end, second);
+  if (a.ec != std::errc() || a.ptr != begin + at || b.ec != std::errc() || b.ptr != end ||
+      at == 0 || at + 1 == text.size())
+    return std::nullopt;
+  constexpr int kMost = 16384;
+  if (first < least || second < least || first > kMost || second > kMost) return std::nullopt;
+  return std::pair{first, second};
+}
+
+CLI::Validator PairOf(char separator, int least, const std::string& what) {
+  return CLI::Validator(
+      [=](const std::string& text) {
+        return ParsePair(text, separator, least) ? std::string() : "expected " + what;
+      },
+      what);
+}
+
+}  // namespace
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   ParseResult result;
@@ -77,8 +107,23 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                  "levels below the content folder join its build list)")
       ->needs(generate);
 #endif
+  std::string screen, safeArea;
+  cli.add_option("--screen", screen,
+                 "The screen in pixels, WxH (default 1080x1920 headless, 540x960 in a window)")
+      ->check(PairOf('x', 1, "WxH, two whole numbers of pixels such as 1080x2340"));
+  cli.add_option("--safe-area", safeArea,
+                 "Pixels that a notch covers at the top and a home bar at the bottom, TOP,BOTTOM")
+      ->check(PairOf(',', 0, "TOP,BOTTOM, two whole numbers of pixels such as 120,80"));
   try {
     cli.parse(argc, argv);
+    if (const auto size = ParsePair(screen, 'x', 1)) {
+      o.screenWidth = size->first;
+      o.screenHeight = size->second;
+    }
+    if (const auto insets = ParsePair(safeArea, ',', 0)) {
+      o.safeTop = insets->first;
+      o.safeBottom = insets->second;
+    }
   } catch (const CLI::CallForHelp& e) {
     result.action = ParseResult::Action::Exit;
     result.exitCode = cli.exit(e);

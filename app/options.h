@@ -33,6 +33,13 @@ struct Options {
   std::string editScript;  // edit commands run on it without a window
   int generateLevels = 0;  // levels to generate (with --seed); 0: none
   std::string levelsOut;   // where; empty: scenes/generated in the content folder
+  // The screen in pixels: the window's size, or the headless screen's (1080x1920 headless,
+  // 540x960 in a window when not given).
+  std::optional<int> screenWidth;
+  std::optional<int> screenHeight;
+  // Pixels at the top and the bottom of the screen that a notch and a home bar cover.
+  int safeTop = 0;
+  int safeBottom = 0;
 };
 
 // What parsing asks the program to do.

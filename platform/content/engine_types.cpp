@@ -24,6 +24,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rise_and_fade.h"
+#include "platform/ui/safe_area_inset.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/vertical_stack.h"
@@ -139,6 +140,7 @@ void RegisterUiTypes(Registry& r) {
       .Field("rise", &RiseAndFade::rise)
       .Field("duration", &RiseAndFade::duration)
       .Field("onFinished", &RiseAndFade::onFinished);
+  r.Add<SafeAreaInset>("SafeAreaInset");
   r.Add<VerticalStack>("VerticalStack")
       .Field("items", &VerticalStack::items)
       .Field("top", &VerticalStack::top)

@@ -45,12 +45,22 @@ class Screen {
     height_ = height;
     if (renderWidth_ == 0) SetResolution(width, height, mode_);
   }
+  // The pixels at the top and the bottom that a notch or a home bar may cover: what the layout
+  // keeps its controls out of. Given by the platform, or by the command line.
+  int SafeTop() const { return safeTop_; }
+  int SafeBottom() const { return safeBottom_; }
+  void SetSafeArea(int top, int bottom) {
+    safeTop_ = top;
+    safeBottom_ = bottom;
+  }
 
  private:
   int width_ = 1080;
   int height_ = 1920;
   int renderWidth_ = 0;
   int renderHeight_ = 0;
+  int safeTop_ = 0;
+  int safeBottom_ = 0;
   FullScreenMode mode_ = FullScreenMode::Windowed;
 };
 

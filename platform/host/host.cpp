@@ -14,6 +14,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   world_->analytics(&analytics_);
   world_->random().Seed(options_.seed);
   world_->screen().SetScreenSize(options_.screenWidth, options_.screenHeight);
+  world_->screen().SetSafeArea(options_.safeTop, options_.safeBottom);
   // The writes of a frame reach the disk together, once the frame has ended.
   world_->AddSystem(SystemPhase::EndOfFrame, [this] { Commit(); });
 }

@@ -25,6 +25,9 @@ struct HostOptions {
   float frameTime = 1.0f / 60.0f;
   int screenWidth = 1080;
   int screenHeight = 1920;
+  // Screen pixels a notch (top) or a home bar (bottom) covers.
+  int safeTop = 0;
+  int safeBottom = 0;
   uint32_t seed = 1;
   // Append analytics calls to analytics.jsonl in the save directory.
   bool analyticsFile = false;

@@ -24,6 +24,7 @@ constexpr Named kNamed[] = {
     {"crown", {SpriteShape::Crown}, true},
     {"gem", {SpriteShape::Gem}, true},
     {"heart", {SpriteShape::Heart}, true},
+    {"hand", {SpriteShape::Hand}, true},
     {"arrow", {SpriteShape::Arrow}, false},
     {"arrow_right", {SpriteShape::Arrow}, false},
     {"arrow_up", {SpriteShape::Arrow, 0.0f, 0.0f, false, 1}, false},

@@ -13,6 +13,7 @@
 //   "crown"           crown with three points
 //   "gem"             cut gem
 //   "heart"           heart
+//   "hand"            hand pointing up (the drag hint)
 //   "arrow"           arrow pointing right; "arrow_up", "arrow_down", "arrow_left"
 //   "check"           check mark
 //   "cross"           diagonal cross
@@ -20,8 +21,8 @@
 //   "rays"            sun rays fading outwards (behind a prize)
 //
 // A shape's name with "_outline" added draws its outline only ("star_outline", "crown_outline",
-// "gem_outline", "circle_outline", "heart_outline"). Any other name draws a plain rectangle and
-// logs one warning naming it.
+// "gem_outline", "circle_outline", "heart_outline", "hand_outline"). Any other name draws a plain
+// rectangle and logs one warning naming it.
 #pragma once
 
 #include <optional>
@@ -46,7 +47,8 @@ enum class SpriteShape {
   Rays,
   Video,
   Heart,
-  Picture  // not a sprite: an image's picture
+  Picture,  // not a sprite: an image's picture
+  Hand
 };
 
 struct Sprite {

@@ -136,6 +136,13 @@ float Shape(int shape, vec2 q) {
     return max(RoundBox(q, vec2(0.92, 0.7), 0.22),
                -Triangle(q, vec2(-0.24, 0.38), vec2(0.42, 0.0), vec2(-0.24, -0.38)));
   if (shape == 14) return Heart(q);
+  if (shape == 16) {
+    // A hand pointing up: the palm, the index finger raised, the thumb to its left.
+    float d = RoundBox(q - vec2(0.1, -0.42), vec2(0.4, 0.4), 0.2);
+    d = min(d, Segment(q, vec2(-0.08, -0.1), vec2(-0.08, 0.76)) - 0.19);
+    d = min(d, Segment(q, vec2(-0.28, -0.42), vec2(-0.6, -0.08)) - 0.16);
+    return d;
+  }
   return -1.0;
 }
 
@@ -551,8 +558,13 @@ void UiPass::AddText(const Item& item, TextCache& texts) {
   const TextTexture& tex =
       texts.Get(text.text, pixels, std::max(wrap, 0), Horizontal(text.alignment));
   if (!tex.texture) return;
-  const Vec2 size(static_cast<float>(tex.width) * unitsPerPixel,
-                  static_cast<float>(tex.height) * unitsPerPixel);
+  Vec2 size(static_cast<float>(tex.width) * unitsPerPixel,
+            static_cast<float>(tex.height) * unitsPerPixel);
+  // A text larger than its box (a word longer than the width, more lines than the height) is
+  // drawn smaller until it fits, so no text spills out of its box on a narrow screen.
+  const Vec2 room = local.Size();
+  if (size.x > room.x || size.y > room.y)
+    size *= std::max(0.0f, std::min(room.x / size.x, room.y / size.y));
   Vec2 low(0.0f);
   switch (Horizontal(text.alignment)) {
     case TextAlign::Left:

@@ -141,6 +141,13 @@ TEST_F(RunnerCliTest, BadArgumentsGiveOneLineAndExitTwo) {
       {"--frames 10 --seconds 1", "--seconds"},
       {"--headless --frames 1 --dump-state " + (dir.path() / "missing/state.json").string(),
        "--dump-state"},
+      {"--screen 1080", "--screen"},
+      {"--screen 0x1920", "--screen"},
+      {"--screen 1080x1920x3", "--screen"},
+      {"--screen x1920", "--screen"},
+      {"--safe-area 120", "--safe-area"},
+      {"--safe-area -1,0", "--safe-area"},
+      {"--safe-area 120,80,4", "--safe-area"},
       {"--headless --frames 1 --script " + script.string(), "script.txt:1"},
   };
   for (const auto& c : cases) {
@@ -226,9 +233,10 @@ TEST_F(RunnerCliTest, AHeadlessScreenshotIsDrawnOffscreenAtTheScreensSize) {
   const std::filesystem::path png = dir.path() / "shot.png";
   // SDL unloads the GL driver with the window, and a sanitizer build's leak check would take
   // what the driver keeps for the process as leaks (the render tests pin it and check ours).
-  const RunResult r = RunRunner(
-      "--headless --save-dir " + save.string() + " --screenshot " + png.string() + " --at-frame 2",
-      err, "env ASAN_OPTIONS=detect_leaks=0");
+  const RunResult r =
+      RunRunner("--headless --screen 1170x2532 --safe-area 141,102 --save-dir " + save.string() +
+                    " --screenshot " + png.string() + " --at-frame 2",
+                err, "env ASAN_OPTIONS=detect_leaks=0");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // The PNG header: signature, then the image header's width and height (big-endian).
   const std::string bytes = ReadFile(png);
@@ -240,8 +248,8 @@ TEST_F(RunnerCliTest, AHeadlessScreenshotIsDrawnOffscreenAtTheScreensSize) {
            (static_cast<unsigned char>(bytes[at + 2]) << 8) |
            static_cast<unsigned char>(bytes[at + 3]);
   };
-  EXPECT_EQ(word(16), 1080u);
-  EXPECT_EQ(word(20), 1920u);
+  EXPECT_EQ(word(16), 1170u);
+  EXPECT_EQ(word(20), 2532u);
 }
 
 TEST_F(RunnerCliTest, TheShippedContentChecksClean) {
