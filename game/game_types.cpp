@@ -1,12 +1,14 @@
 #include "game/game_types.h"
 
 #include "game/content_needs.h"
+#include "game/economy/button_shop_skin.h"
 #include "game/economy/button_upgrade_system.h"
 #include "game/economy/container_money_info.h"
 #include "game/economy/level_end_buttons.h"
 #include "game/economy/level_end_multiply_collected_money_screen.h"
 #include "game/economy/level_end_unlock_screen.h"
 #include "game/economy/m_money.h"
+#include "game/economy/m_skin.h"
 #include "game/economy/m_upgrade.h"
 #include "game/economy/unlock_system_data.h"
 #include "game/flow/dont_destroy.h"
@@ -134,6 +136,9 @@ void RegisterGameTypes(engine::Registry& r) {
   r.Add<Button_LevelEndUnlock_NextLevel>("Button_LevelEndUnlock_NextLevel");
   r.Add<Button_LevelEndUnlock_NoThanks>("Button_LevelEndUnlock_NoThanks");
   r.Add<M_Upgrade>("M_Upgrade");
+  r.Add<M_Skin>("M_Skin");
+  r.Add<Button_ShopSkin>("Button_ShopSkin");
+  r.Add<SkinHat>("SkinHat");
   r.Add<LevelEndMultiplyCollectedMoneyScreen>("LevelEndMultiplyCollectedMoneyScreen");
   r.Add<LevelEndUnlockScreen>("LevelEndUnlockScreen");
   r.Add<M_AB>("M_AB").Method("ChangeAB", &M_AB::ChangeAB);

@@ -3,7 +3,6 @@
 #include "game/economy/m_money.h"
 #include "game/flow/m_config.h"
 #include "game/services/m_ads.h"
-#include "platform/tween/tween.h"
 
 namespace game {
 
@@ -98,12 +97,8 @@ void Button_UpgradeSystem::OnUpgradeSuccessful(UpgradeType _upgradeType) {
 }
 
 void Button_UpgradeSystem::OnNoMoney(engine::Transform* _buttonTransform) {
-  if (_buttonTransform != &transform()) return;
-  engine::Tweens::Kill(transform());
-  transform().LocalScale(beginScale);
-  transform().LocalEulerAngles(beginLocalEulerAngles);
-  engine::Tweens::PunchScale(transform(), engine::Vec3(0.05f), 0.5f, 10, 1);
-  engine::Tweens::PunchRotation(transform(), engine::Vec3(5.0f), 0.5f, 10, 1);
+  if (_buttonTransform == &transform())
+    NoMoneyShake(transform(), beginScale, beginLocalEulerAngles);
 }
 
 }  // namespace game

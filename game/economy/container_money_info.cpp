@@ -37,12 +37,7 @@ void Container_MoneyInfo::OnMoneyDecrease() {
 }
 
 void Container_MoneyInfo::OnNoMoney(engine::Transform*) {
-  engine::Transform& t = transform();
-  engine::Tweens::Kill(t);
-  t.LocalScale(beginScale);
-  t.LocalEulerAngles(beginLocalEulerAngles);
-  engine::Tweens::PunchScale(t, engine::Vec3(0.05f), 0.5f, 10, 1.0f);
-  engine::Tweens::PunchRotation(t, engine::Vec3(5.0f), 0.5f, 10, 1.0f);
+  NoMoneyShake(transform(), beginScale, beginLocalEulerAngles);
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "game/flow/m_observer.h"
 #include "game/flow/saturating.h"
 #include "game/flow/store.h"
+#include "platform/tween/tween.h"
 
 namespace game {
 
@@ -47,6 +48,15 @@ void M_Money::SetTotalMoney(int _totalMoney) {
 
 void M_Money::RefreshInvoke() {
   if (!TotalMoneyChanged.Empty()) TotalMoneyChanged.Raise(TotalMoney());
+}
+
+void NoMoneyShake(engine::Transform& t, const engine::Vec3& restScale,
+                  const engine::Vec3& restEulerAngles) {
+  engine::Tweens::Kill(t);
+  t.LocalScale(restScale);
+  t.LocalEulerAngles(restEulerAngles);
+  engine::Tweens::PunchScale(t, engine::Vec3(0.05f), 0.5f, 10, 1.0f);
+  engine::Tweens::PunchRotation(t, engine::Vec3(5.0f), 0.5f, 10, 1.0f);
 }
 
 }  // namespace game

@@ -44,4 +44,9 @@ class M_Money : public Manager<M_Money> {
   void OnDestroy() override;
 };
 
+// The shake of whatever lacked the money (a counter, an upgrade button, a shop tile): back to
+// its resting scale and rotation, then a punch of both at once.
+void NoMoneyShake(engine::Transform& t, const engine::Vec3& restScale,
+                  const engine::Vec3& restEulerAngles);
+
 }  // namespace game
