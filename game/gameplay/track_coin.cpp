@@ -40,7 +40,8 @@ void TrackCoin::OnTriggerEnter(engine::Collider& other) {
       source->PlayOneShot(*PickupClip, PickupVolume);
   if (M_Haptic* haptic = M_Haptic::I()) haptic->ImpactFeedbackLight();
   FlyToCounter();
-  if (engine::Object* spinner = Spinner.Get()) spinner->SetActive(false);
+  // What is drawn of the coin goes, its shadow included.
+  for (engine::Transform* part : transform().Children()) part->object().SetActive(false);
 }
 
 void TrackCoin::FlyToCounter() {

@@ -14,7 +14,7 @@ namespace game {
 class TrackCoin : public engine::Component {
  public:
   int Value = 10;
-  // The part that turns while the coin waits, and is hidden once it is taken.
+  // The part that turns while the coin waits. Every part of the coin is hidden once it is taken.
   engine::Ref<engine::Object> Spinner;
   float SpinSpeed = 180.0f;  // degrees a second, about the up axis
   const engine::AudioClip* PickupClip = nullptr;

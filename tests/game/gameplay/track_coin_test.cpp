@@ -65,7 +65,12 @@ TEST_F(TrackCoinTest, TheRunnerTakesALineOfCoinsIntoTheWallet) {
     while (runner->transform().Position().z < end + 1.0f) host().Frame();
     host().RunSeconds(1);
 
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(coins[i]->Collected()) << i;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(coins[i]->Collected()) << i;
+      // Nothing of a taken coin is left on the track, not even its shadow.
+      for (const engine::Transform* part : coins[i]->transform().Children())
+        EXPECT_FALSE(part->object().ActiveSelf()) << i << " " << part->object().Name();
+    }
     EXPECT_EQ(game::M_Money::I()->MoneyCollectedInTheGame, value);
     EXPECT_EQ(game::M_Money::TotalMoney(), before + value);
     // Every flying coin has landed and gone.

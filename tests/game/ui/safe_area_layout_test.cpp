@@ -53,7 +53,7 @@ TEST_F(SafeAreaLayoutTest, NoTwoControlsOverlapAndNoneLeavesTheSafeArea) {
         "Buttons/Button_LevelEndMultiplyCollectedMoney_Claim",
         "Buttons/Button_LevelEndMultiplyCollectedMoney_LoseIt"}},
       {&ScreenIds::LevelEndUnlock,
-       {"Title", "Item/Colourful", "Percent", "Button_LevelEndUnlock_NextLevel"}},
+       {"Title", "Item/Stroke", "Percent", "Button_LevelEndUnlock_NextLevel"}},
   };
   for (const Phone& phone : phones) {
     StopHost();
