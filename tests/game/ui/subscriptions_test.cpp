@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "game/economy/button_shop_skin.h"
 #include "game/economy/button_upgrade_system.h"
 #include "game/economy/container_money_info.h"
 #include "game/economy/m_money.h"
+#include "game/economy/m_skin.h"
 #include "game/economy/m_upgrade.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/m_level.h"
@@ -53,6 +55,8 @@ std::vector<StaticEvent> AllEvents(engine::World& world, engine::Transform& anyT
                  [] { M_Money::OnMoneyDecrease.Raise(); }});
   all.push_back({"OnUpgradeSuccessful", [] { return M_Upgrade::OnUpgradeSuccessful.Count(); },
                  [] { M_Upgrade::OnUpgradeSuccessful.Raise(UpgradeType::Speed); }});
+  all.push_back({"SkinChanged", [] { return M_Skin::SkinChanged.Count(); },
+                 [] { M_Skin::SkinChanged.Raise(0); }});
   all.push_back({"OnRewardedAvaileableChanged",
                  [] { return M_Ads::OnRewardedAvaileableChanged.Count(); },
                  [] { M_Ads::OnRewardedAvaileableChanged.Raise(); }});
@@ -97,6 +101,8 @@ const std::vector<Subscribing>& Rows() {
       Row<Container_LevelInfo>("Container_LevelInfo", 1, Holds::WhileLive),
       Row<Container_MoneyInfo>("Container_MoneyInfo", 3, Holds::WhileLive),
       Row<Button_UpgradeSystem>("Button_UpgradeSystem", 3, Holds::WhileLive),
+      Row<Button_ShopSkin>("Button_ShopSkin", 3, Holds::WhileLive),
+      Row<SkinHat>("SkinHat", 1, Holds::WhileLive),
   };
   return rows;
 }
