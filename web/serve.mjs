@@ -1,7 +1,8 @@
 // Serves the built page (index.html, .js, .wasm, .data, the service worker, the manifest and its
 // icons) on 127.0.0.1, compressed the way a web
 // server would: brotli when the browser accepts it, else gzip. The files are read and compressed
-// once at start, so every request is answered from memory and only those files are ever served.
+// once at start, so every request is answered from memory and only those files are ever served;
+// a target that is not a path from the root gets 400, any other name 404, another method 405.
 // The compressed copies are kept beside the build (index.wasm.br ...) until the build changes:
 // brotli's best setting takes some 15 s for the page.
 //
@@ -99,16 +100,32 @@ function chooseEncoding(accept) {
   return 'identity';
 }
 
+// The path a request names, or undefined when its target is not a path from the root ("//x",
+// "*", what does not parse). Only the page's files in memory are ever looked up by it, so a
+// "..", in any spelling, names nothing.
+function pagePath(target) {
+  if (typeof target !== 'string' || !target.startsWith('/') || target.startsWith('//')) return;
+  try {
+    return new URL(target, 'http://page').pathname;
+  } catch {
+    return undefined;
+  }
+}
+
 // Starts serving root; resolves to { url, sizes, close() } once it listens.
 export function startServer({ root, port = 8080, host = '127.0.0.1' }) {
   const files = loadPage(resolve(root));
   const server = createServer((request, response) => {
-    const path = new URL(request.url, 'http://page').pathname;
-    const file = files.get(path === '/' ? '/index.html' : path);
     if (request.method !== 'GET' && request.method !== 'HEAD') {
       response.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;
     }
+    const path = pagePath(request.url);
+    if (path === undefined) {
+      response.writeHead(400, { 'Content-Type': 'text/plain' }).end('bad request\n');
+      return;
+    }
+    const file = files.get(path === '/' ? '/index.html' : path);
     if (!file) {
       response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
