@@ -19,6 +19,18 @@ Renderer::~Renderer() {
   glDeleteRenderbuffers(1, &depth_);
 }
 
+void Renderer::WarmUp(const RenderTarget& target) {
+  // Into the target, and into a framebuffer of our own as a lowered render resolution draws.
+  Resize(std::max(target.width, 1), std::max(target.height, 1));
+  for (const GLuint framebuffer : {target.framebuffer, framebuffer_}) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, std::max(target.width, 1), std::max(target.height, 1));
+    scene_.WarmUp();
+    ui_.WarmUp();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+}
+
 Mat4 Renderer::ViewProjection(const Camera& camera, float widthOverHeight) {
   return camera.ViewProjectionMatrix(widthOverHeight);
 }

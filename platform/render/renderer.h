@@ -41,6 +41,9 @@ class Renderer {
 
   // Draws the frame as the world stands now and presents it into the target.
   void Draw(World& world, const RenderTarget& target);
+  // Draws once, where the next frame's clear leaves nothing, in every way a frame draws: software
+  // GL builds its code for each at the first such draw, so this keeps that off the first frames.
+  void WarmUp(const RenderTarget& target);
   // The target's pixels as RGBA bytes, top row first (as image files store them).
   std::vector<unsigned char> ReadPixels(const RenderTarget& target) const;
 

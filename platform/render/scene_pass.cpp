@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <iterator>
 #include <type_traits>
@@ -349,6 +350,45 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
     if (!a.large && a.mirrored != b.mirrored) return b.mirrored;
     return a.depth < b.depth;
   });
+  DrawSorted(viewProjection, eye, camera.backgroundColor);
+}
+
+void ScenePass::WarmUp() {
+  // Every way a mesh is drawn: plain or textured, opaque or blended, one-sided or both, skinned
+  // (by one joint that moves nothing) or not; at the far plane, where the first frame's clear
+  // leaves nothing of them.
+  static const ImageAsset kTexel{1, 1, {255, 255, 255, 255}};
+  constexpr int kWays = 16;
+  GpuMesh kinds[kWays];
+  records_.clear();
+  skinRows_.assign({Vec4(1, 0, 0, 0), Vec4(0, 1, 0, 0), Vec4(0, 0, 1, 0)});
+  const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, 0.999f)), Vec3(0.01f));
+  for (int i = 0; i < kWays; ++i) {
+    GpuMesh& m = kinds[i];
+    m = meshes_[MeshIndex(PrimitiveMesh::Box, MeshDetail::Coarse)];
+    if (i & 1) m.texture = textures_.Get(kTexel);
+    m.blend = (i & 2) != 0;
+    m.doubleSided = (i & 4) != 0;
+    const bool skinned = (i & 8) != 0;
+    records_.push_back({&m,
+                        false,
+                        m.blend,
+                        false,
+                        0.0f,
+                        {model, glm::mat3(1.0f), Vec4(1.0f)},
+                        skinned ? 0 : -1,
+                        skinned ? 1 : 0});
+  }
+  std::stable_sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
+    return b.transparent && !a.transparent;
+  });
+  DrawSorted(Mat4(1.0f), Vec3(0.0f), Color::Black());
+  glFinish();
+  records_.clear();
+  skinRows_.clear();
+}
+
+void ScenePass::DrawSorted(const Mat4& viewProjection, const Vec3& eye, const Color& sky) {
   sorted_.clear();
   for (const Record& r : records_) sorted_.push_back(r.instance);
   if (sorted_.empty()) return;
@@ -366,7 +406,6 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
     glUniformMatrix4fv(shader->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(shader->eye, 1, glm::value_ptr(eye));
     glUniform3fv(shader->lightDirection, 1, glm::value_ptr(kLightDirection));
-    const Color& sky = camera.backgroundColor;
     glUniform3f(shader->fogColor, sky.r, sky.g, sky.b);
     glUniform2f(shader->fogRange, kFogStart, kFogEnd);
   }

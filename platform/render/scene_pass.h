@@ -34,6 +34,10 @@ class ScenePass {
   // Draws into the bound framebuffer, depth test on; renderHeight (pixels) picks the detail.
   void Draw(const Renderers& renderers, const Camera& camera, const Mat4& viewProjection,
             int renderHeight);
+  // Draws once, where nothing shows, in every way Draw can (plain or textured, opaque or
+  // blended, one-sided or both) into the bound framebuffer: software GL builds the code for a
+  // way of drawing at its first draw, which would land on the first frame that shows a level.
+  void WarmUp();
 
   // A mesh in GPU buffers, with what its material asks of the drawing.
   struct GpuMesh {
@@ -87,6 +91,8 @@ class ScenePass {
   // The joints' matrices of a skinned mesh as its renderer's objects pose them, into skinRows_;
   // where they start there.
   int PoseSkin(const MeshRenderer& r, const ModelSkin& skin, const Mat4& world);
+  // Draws the records as sorted, with their instances.
+  void DrawSorted(const Mat4& viewProjection, const Vec3& eye, const Color& sky);
   void DrawRuns(size_t first, size_t end);
 
   Textures& textures_;

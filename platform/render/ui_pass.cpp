@@ -17,6 +17,19 @@ namespace engine {
 
 namespace {
 
+// One full-coverage texel of one channel, left bound.
+GLuint WhiteTexel(GLint filter) {
+  const unsigned char white = 255;
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  return texture;
+}
+
 const char* const kVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -297,13 +310,7 @@ UiPass::UiPass(Textures& textures) : textures_(textures) {
   glBindVertexArray(0);
 
   // Sprites sample nothing; a white texel keeps every batch's texture complete.
-  const unsigned char white = 255;
-  glGenTextures(1, &white_);
-  glBindTexture(GL_TEXTURE_2D, white_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  white_ = WhiteTexel(GL_NEAREST);
 }
 
 UiPass::~UiPass() {
@@ -411,6 +418,45 @@ void UiPass::Build(TextCache& texts) {
                  indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
   }
+}
+
+void UiPass::WarmUp() {
+  // Each program with each kind of texture it meets (the white texel, a text's coverage, a
+  // picture with its mipmaps), in the world and on the screen: one invisible quad each.
+  static const ImageAsset kTexel{1, 1, {255, 255, 255, 255}};
+  // Sampled as a text's texture is (text_cache.cpp).
+  const GLuint text = WhiteTexel(GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLuint textures[] = {white_, text, textures_.Get(kTexel)};
+  roots_.assign(1, Root{Mat4(1.0f), 1.0f, false});
+  vertices_.assign(4, Vertex{});
+  const Vec2 corners[] = {{-1.0f, -1.0f}, {-0.99f, -1.0f}, {-0.99f, -0.99f}, {-1.0f, -0.99f}};
+  for (size_t i = 0; i < 4; ++i) vertices_[i].position = corners[i];
+  batches_.clear();
+  for (int worldSpace = 1; worldSpace >= 0; --worldSpace) {
+    if (!worldSpace) firstScreenBatch_ = batches_.size();
+    for (size_t p = 0; p < programs_.size(); ++p)
+      for (GLuint texture : textures) batches_.push_back({0, texture, static_cast<int>(p), 0, 1});
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+               vertices_.data(), GL_DYNAMIC_DRAW);
+  if (quadIndexCapacity_ == 0) {
+    const GLuint quad[] = {0, 1, 2, 0, 2, 3};
+    glBindVertexArray(vertexArray_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    quadIndexCapacity_ = 1;
+  }
+  Draw(RenderMode::WorldSpace);
+  Draw(RenderMode::ScreenSpace);
+  glFinish();
+  glDeleteTextures(1, &text);
+  batches_.clear();
+  vertices_.clear();
+  roots_.clear();
+  firstScreenBatch_ = 0;
 }
 
 void UiPass::Draw(RenderMode mode) {

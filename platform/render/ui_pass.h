@@ -51,6 +51,9 @@ class UiPass {
   void Collect(World& world, const UiView& view, TextCache& texts);
   // Draws the gathered canvases of one render mode into the bound framebuffer.
   void Draw(RenderMode mode);
+  // Draws once, invisibly, in every way Draw can, into the bound framebuffer: software GL builds
+  // the code for a way of drawing at its first draw, which would land on the first frames.
+  void WarmUp();
 
  private:
   struct Root {

@@ -24,7 +24,10 @@ WindowHost::WindowHost(World& world, Window& window, WindowHostOptions options)
     : world_(world),
       window_(window),
       options_(std::move(options)),
-      systemId_(world.AddSystem(SystemPhase::Render, [this] { Draw(); })) {}
+      systemId_(world.AddSystem(SystemPhase::Render, [this] { Draw(); })) {
+  // Before the first frame, so that neither it nor the first one with a level compiles drawing.
+  if (options_.present) renderer_.WarmUp(window_.Target());
+}
 
 WindowHost::~WindowHost() {
   world_.RemoveSystem(systemId_);
