@@ -324,35 +324,16 @@ void UiPass::Collect(World& world, const UiView& view, TextCache& texts) {
   roots_.clear();
   items_.clear();
   sequence_ = 0;
-  // Root canvases in creation order, as the pointer dispatch finds them.
-  for (const auto& owned : world.Objects()) {
-    const Object& o = *owned;
-    const Canvas* canvas = o.GetComponent<Canvas>();
-    if (!canvas || !canvas->ActiveAndEnabled() || !canvas->IsRoot()) continue;
-    const bool worldSpace = canvas->renderMode == RenderMode::WorldSpace;
-    Root root{Mat4(1.0f), 1.0f, !worldSpace};
-    if (worldSpace) {
-      if (!view.camera) continue;
-      const Transform& t = o.transform();
-      const Transform& eye = view.camera->transform();
-      const auto* rt = o.GetComponent<RectTransform>();
-      const Vec2 pivotAt = (rt ? rt->pivot : Vec2(0.5f)) * canvas->Size();
-      // Turned with the camera, so the canvas always faces it squarely and stays upright.
-      root.matrix = view.viewProjection * glm::translate(Mat4(1.0f), t.Position()) *
-                    glm::mat4_cast(eye.Rotation()) * glm::scale(Mat4(1.0f), t.LossyScale()) *
-                    glm::translate(Mat4(1.0f), Vec3(-pivotAt, 0.0f));
-      const float distance = std::max(glm::distance(t.Position(), eye.Position()), 0.01f);
-      const float halfHeight = std::tan(glm::radians(view.camera->fieldOfView) * 0.5f) * distance;
-      root.pixelsPerUnit = t.LossyScale().x * view.render.y / (2.0f * halfHeight);
-    } else {
-      root.matrix = glm::ortho(0.0f, view.screen.x, 0.0f, view.screen.y, -1.0f, 1.0f) *
-                    canvas->CanvasMatrix();
-      root.pixelsPerUnit = canvas->ScaleFactor() * view.render.x / std::max(view.screen.x, 1.0f);
-    }
-    roots_.push_back(root);
-    Visit(o, *FrameOf(o), GroupsOf(o), canvas->sortingOrder, static_cast<int>(roots_.size()) - 1,
-          worldSpace);
-  }
+  bool worldSpace = false;
+  WalkCanvases(
+      world,
+      [&](const Object& o, const Canvas& canvas) {
+        worldSpace = canvas.renderMode == RenderMode::WorldSpace;
+        if (worldSpace && !view.camera) return false;
+        roots_.push_back(RootOf(o, canvas, view));
+        return true;
+      },
+      [&](const CanvasElement& e) { Add(e, static_cast<int>(roots_.size()) - 1, worldSpace); });
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
     if (a.worldSpace != b.worldSpace) return a.worldSpace;
     if (a.order != b.order) return a.order < b.order;
@@ -361,27 +342,35 @@ void UiPass::Collect(World& world, const UiView& view, TextCache& texts) {
   Build(texts);
 }
 
-void UiPass::Visit(const Object& o, const RectFrame& frame, const GroupState& groups, int order,
-                   int root, bool worldSpace) {
-  for (const auto& c : o.Components()) {
+UiPass::Root UiPass::RootOf(const Object& o, const Canvas& canvas, const UiView& view) {
+  if (canvas.renderMode != RenderMode::WorldSpace) {
+    return {
+        glm::ortho(0.0f, view.screen.x, 0.0f, view.screen.y, -1.0f, 1.0f) * canvas.CanvasMatrix(),
+        canvas.ScaleFactor() * view.render.x / std::max(view.screen.x, 1.0f), true};
+  }
+  const Transform& t = o.transform();
+  const Transform& eye = view.camera->transform();
+  const auto* rt = o.GetComponent<RectTransform>();
+  const Vec2 pivotAt = (rt ? rt->pivot : Vec2(0.5f)) * canvas.Size();
+  const float distance = std::max(glm::distance(t.Position(), eye.Position()), 0.01f);
+  const float halfHeight = std::tan(glm::radians(view.camera->fieldOfView) * 0.5f) * distance;
+  // Turned with the camera, so the canvas always faces it squarely and stays upright.
+  return {view.viewProjection * glm::translate(Mat4(1.0f), t.Position()) *
+              glm::mat4_cast(eye.Rotation()) * glm::scale(Mat4(1.0f), t.LossyScale()) *
+              glm::translate(Mat4(1.0f), Vec3(-pivotAt, 0.0f)),
+          t.LossyScale().x * view.render.y / (2.0f * halfHeight), false};
+}
+
+void UiPass::Add(const CanvasElement& e, int root, bool worldSpace) {
+  for (const auto& c : e.object.Components()) {
     const auto* g = dynamic_cast<const Graphic*>(c.get());
     if (!g || !g->ActiveAndEnabled()) continue;
     const bool text = dynamic_cast<const Text*>(g) != nullptr;
     // A bare Graphic is an invisible hit area.
     if (!text && !dynamic_cast<const Image*>(g)) continue;
-    const float alpha = groups.alpha * g->color.a;
+    const float alpha = e.groups.alpha * g->color.a;
     if (alpha <= 0.0f) continue;
-    items_.push_back({worldSpace, order, sequence_++, root, g, text, frame, alpha});
-  }
-  for (const Transform* t : o.transform().Children()) {
-    const Object& child = t->object();
-    if (!child.ActiveSelf()) continue;
-    int childOrder = order;
-    if (const auto* canvas = child.GetComponent<Canvas>()) {
-      if (!canvas->Enabled()) continue;
-      if (canvas->overrideSorting) childOrder = canvas->sortingOrder;
-    }
-    Visit(child, frame.Child(child), groups.Under(child), childOrder, root, worldSpace);
+    items_.push_back({worldSpace, e.order, sequence_++, root, g, text, e.frame, alpha});
   }
 }
 

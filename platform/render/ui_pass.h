@@ -21,6 +21,7 @@
 #include "platform/render/textures.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_walk.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -92,8 +93,10 @@ class UiPass {
     GLint matrix = -1;  // uMatrix
   };
 
-  void Visit(const Object& o, const RectFrame& frame, const GroupState& groups, int order, int root,
-             bool worldSpace);
+  // How a root canvas's units reach the screen this frame.
+  static Root RootOf(const Object& o, const Canvas& canvas, const UiView& view);
+  // The element's images and texts, gathered for drawing.
+  void Add(const CanvasElement& e, int root, bool worldSpace);
   void AddImage(const Item& item);
   // A picture, whole (cut to its fill) or nine-slice.
   void AddPicture(const Item& item, const Image& image);

@@ -5,6 +5,7 @@
 #include "platform/input/touch.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_walk.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 
@@ -12,39 +13,12 @@ namespace engine {
 
 namespace {
 
-struct Search {
-  // In the canvas units of the root canvas being searched.
-  Vec2 point{0.0f};
-  UIEventSystem::Hit best;
-  int bestOrder = 0;
-};
-
 bool IsRaycastTarget(const Object& o) {
   for (const auto& c : o.Components())
     if (const auto* g = dynamic_cast<const Graphic*>(c.get());
         g && g->ActiveAndEnabled() && g->raycastTarget)
       return true;
   return false;
-}
-
-// Pre-order walk, so a later element at the same sorting order replaces an earlier one.
-void Visit(Object& o, const RectFrame& frame, const GroupState& groups, int order, Search& s) {
-  // The cheap tests first: most elements are not under the point.
-  if (frame.CanvasRect().Contains(s.point) && groups.Hittable() &&
-      (!s.best.object || order >= s.bestOrder) && IsRaycastTarget(o)) {
-    s.best = {&o, groups.interactable};
-    s.bestOrder = order;
-  }
-  for (Transform* t : o.transform().Children()) {
-    Object& child = t->object();
-    if (!child.ActiveSelf()) continue;
-    int childOrder = order;
-    if (const auto* canvas = child.GetComponent<Canvas>()) {
-      if (!canvas->Enabled()) continue;
-      if (canvas->overrideSorting) childOrder = canvas->sortingOrder;
-    }
-    Visit(child, frame.Child(child), groups.Under(child), childOrder, s);
-  }
 }
 
 Object* ParentOf(const Object& o) {
@@ -94,17 +68,26 @@ UIEventSystem::~UIEventSystem() {
 }
 
 UIEventSystem::Hit UIEventSystem::HitTest(Vec2 screenPosition) const {
-  std::vector<Canvas*> canvases;
-  world_.FindComponents(canvases);
-  Search s;
-  for (Canvas* c : canvases) {
-    if (!c->ActiveAndEnabled() || c->renderMode != RenderMode::ScreenSpace || !c->IsRoot())
-      continue;
-    Object& root = c->object();
-    s.point = screenPosition / c->ScaleFactor();
-    Visit(root, *FrameOf(root), GroupsOf(root), c->sortingOrder, s);
-  }
-  return s.best;
+  Hit best;
+  int bestOrder = 0;
+  Vec2 point(0.0f);  // in the canvas units of the root canvas being walked
+  WalkCanvases(
+      world_,
+      [&](const Object&, const Canvas& canvas) {
+        if (canvas.renderMode != RenderMode::ScreenSpace) return false;
+        point = screenPosition / canvas.ScaleFactor();
+        return true;
+      },
+      [&](const CanvasElement& e) {
+        // The cheap tests first: most elements are not under the point. A later element at
+        // the same order is drawn above an earlier one, so it takes the hit.
+        if (e.frame.CanvasRect().Contains(point) && e.groups.Hittable() &&
+            (!best.object || e.order >= bestOrder) && IsRaycastTarget(e.object)) {
+          best = {&e.object, e.groups.interactable};
+          bestOrder = e.order;
+        }
+      });
+  return best;
 }
 
 bool UIEventSystem::ReceivesPointer(const Object& object) const {

@@ -1,9 +1,13 @@
 // The UI pass, drawn offscreen and probed: fills, sprites, canvas groups, sorting, texts and a
 // world-space canvas at its place in the scene.
+#include <functional>
+#include <vector>
+
 #include "platform/core/log.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_event_system.h"
 #include "render_fixture.h"
 
 namespace render_test {
@@ -178,6 +182,101 @@ TEST_F(UiRenderTest, AWorldSpaceCanvasShowsWhereItsPositionProjects) {
   wall.AddComponent<engine::MeshRenderer>().color = {0, 1, 0, 1};
   const Rgb hidden = Probe(Draw(), expected);
   EXPECT_TRUE(hidden.g > hidden.r + 60) << Show(hidden);
+}
+
+// What a player sees on top must be what a finger hits: one table of overlapping layouts, each
+// drawn and hit-tested at the screen's centre. `top` names the element expected on top.
+TEST_F(UiRenderTest, TheTopmostElementDrawnIsTheOneAPressHits) {
+  struct Layout {
+    const char* name;
+    std::function<void()> build;
+    Color top;
+  };
+  const Color kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kYellow{1, 1, 0, 1}, kWhite{1, 1, 1, 1};
+  const std::vector<Layout> layouts = {
+      {"a later sibling over an earlier one",
+       [&] {
+         Object& c = MakeCanvas("C");
+         MakeImage(c, kRed);
+         MakeImage(c, kGreen);
+       },
+       kGreen},
+      {"a child over its parent, an uncle over both",
+       [&] {
+         Object& c = MakeCanvas("C");
+         MakeImage(MakeImage(c, kRed).object(), kGreen);
+         MakeImage(c, kBlue);
+       },
+       kBlue},
+      {"an overriding nested canvas over a later sibling",
+       [&] {
+         Object& c = MakeCanvas("C");
+         Object& nested = Element("Nested", c);
+         auto& canvas = nested.AddComponent<engine::Canvas>();
+         canvas.overrideSorting = true;
+         canvas.sortingOrder = 5;
+         MakeImage(nested, kYellow);
+         MakeImage(c, kGreen);
+       },
+       kYellow},
+      {"an overriding nested canvas under its root's order",
+       [&] {
+         Object& c = MakeCanvas("C", 2);
+         MakeImage(c, kGreen);
+         Object& nested = Element("Nested", c);
+         auto& canvas = nested.AddComponent<engine::Canvas>();
+         canvas.overrideSorting = true;
+         canvas.sortingOrder = 1;
+         MakeImage(nested, kYellow);
+       },
+       kGreen},
+      {"the top one under an inactive parent is not there",
+       [&] {
+         Object& c = MakeCanvas("C");
+         MakeImage(c, kRed);
+         Object& hidden = Element("Hidden", c);
+         MakeImage(hidden, kGreen);
+         hidden.SetActive(false);
+       },
+       kRed},
+      {"a disabled nested canvas takes its subtree away",
+       [&] {
+         Object& c = MakeCanvas("C");
+         MakeImage(c, kRed);
+         Object& nested = Element("Nested", c);
+         nested.AddComponent<engine::Canvas>().Enabled(false);
+         MakeImage(nested, kGreen);
+       },
+       kRed},
+      {"a root canvas of a higher order made first",
+       [&] {
+         MakeImage(MakeCanvas("High", 3), kBlue);
+         MakeImage(MakeCanvas("Low", 1), kRed);
+       },
+       kBlue},
+      {"two root canvases of one order: the later one",
+       [&] {
+         MakeImage(MakeCanvas("First"), kBlue);
+         MakeImage(MakeCanvas("Second"), kWhite);
+       },
+       kWhite},
+  };
+  const Vec2 centre = At(0.5f, 0.5f);
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    layout.build();
+    const Rgb drawn = Probe(Draw(), centre);
+    const auto hit = world.Service<engine::UIEventSystem>().HitTest(centre);
+    ASSERT_NE(hit.object, nullptr);
+    const auto* image = hit.object->GetComponent<engine::Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(Near(drawn, layout.top)) << Show(drawn);
+    EXPECT_TRUE(Near(drawn, image->color))
+        << "drawn " << Show(drawn) << ", hit " << hit.object->Name();
+    // Out of the way of the next layout.
+    for (const auto& o : world.Objects())
+      if (!o->transform().Parent()) o->SetActive(false);
+  }
 }
 
 }  // namespace
