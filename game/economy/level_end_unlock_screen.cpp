@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "game/economy/unlock_system_data.h"
+#include "game/flow/unlock_system_data.h"
 #include "game/flow/m_data.h"
 #include "game/flow/m_level.h"
 #include "game/services/m_ads.h"

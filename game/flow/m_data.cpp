@@ -1,6 +1,6 @@
 #include "game/flow/m_data.h"
 
-#include "game/economy/unlock_system_data.h"
+#include "game/flow/unlock_system_data.h"
 
 namespace game {
 

@@ -30,25 +30,31 @@
 
 namespace engine {
 
-// The values are the shader's shape codes.
+// Every shape, in the order of their codes. The UI shader's constants (kShapeCircle, ...) are
+// made from this same list, so the two cannot disagree.
+#define RUNNER_SPRITE_SHAPES(X)                     \
+  X(Rectangle)                                      \
+  X(Rounded)                                        \
+  X(Circle)                                         \
+  X(Ring)                                           \
+  X(Coin)                                           \
+  X(Star)                                           \
+  X(Arrow)                                          \
+  X(Check)                                          \
+  X(Cross)                                          \
+  X(Text) /* not a sprite: a text's glyphs */       \
+  X(Crown)                                          \
+  X(Gem)                                            \
+  X(Rays)                                           \
+  X(Video)                                          \
+  X(Heart)                                          \
+  X(Picture) /* not a sprite: an image's picture */ \
+  X(Hand)
+
 enum class SpriteShape {
-  Rectangle = 0,
-  Rounded,
-  Circle,
-  Ring,
-  Coin,
-  Star,
-  Arrow,
-  Check,
-  Cross,
-  Text,  // not a sprite: a text's glyphs
-  Crown,
-  Gem,
-  Rays,
-  Video,
-  Heart,
-  Picture,  // not a sprite: an image's picture
-  Hand
+#define RUNNER_SPRITE_SHAPE_NAME(name) name,
+  RUNNER_SPRITE_SHAPES(RUNNER_SPRITE_SHAPE_NAME)
+#undef RUNNER_SPRITE_SHAPE_NAME
 };
 
 struct Sprite {

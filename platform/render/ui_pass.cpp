@@ -58,7 +58,7 @@ void main() {
 // for rounded rectangles, TEXT for the glyphs' texture, SHAPES for the other sprites, and all
 // of them with RADIAL for the rare quad with a radial fill. Shapes are distance functions in the
 // element's own square (-1..1 across it, y up, stretched as a sprite would be), their edges
-// smoothed over one pixel. Codes as in sprites.h.
+// smoothed over one pixel. The shape codes' constants come first (ShapeConstants).
 const char* const kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -119,19 +119,19 @@ float Heart(vec2 q) {
 }
 
 float Shape(int shape, vec2 q) {
-  if (shape == 2) return length(q) - 1.0;
-  if (shape == 3) return abs(length(q) - 0.82) - 0.14;
-  if (shape == 5) return Star(q + vec2(0.0, 0.06), 0.98, 0.42);
-  if (shape == 6)
+  if (shape == kShapeCircle) return length(q) - 1.0;
+  if (shape == kShapeRing) return abs(length(q) - 0.82) - 0.14;
+  if (shape == kShapeStar) return Star(q + vec2(0.0, 0.06), 0.98, 0.42);
+  if (shape == kShapeArrow)
     return min(RoundBox(q - vec2(-0.38, 0.0), vec2(0.52, 0.2), 0.0),
                Triangle(q, vec2(0.05, 0.78), vec2(0.95, 0.0), vec2(0.05, -0.78)));
-  if (shape == 7)
+  if (shape == kShapeCheck)
     return min(Segment(q, vec2(-0.68, 0.02), vec2(-0.2, -0.48)),
                Segment(q, vec2(-0.2, -0.48), vec2(0.72, 0.56))) - 0.17;
-  if (shape == 8)
+  if (shape == kShapeCross)
     return min(Segment(q, vec2(-0.7, -0.7), vec2(0.7, 0.7)),
                Segment(q, vec2(-0.7, 0.7), vec2(0.7, -0.7))) - 0.17;
-  if (shape == 10) {
+  if (shape == kShapeCrown) {
     float d = RoundBox(q - vec2(0.0, -0.45), vec2(0.8, 0.3), 0.06);
     d = min(d, Triangle(q, vec2(-0.8, -0.2), vec2(-0.15, -0.2), vec2(-0.78, 0.55)));
     d = min(d, Triangle(q, vec2(-0.42, -0.2), vec2(0.42, -0.2), vec2(0.0, 0.7)));
@@ -140,16 +140,16 @@ float Shape(int shape, vec2 q) {
     d = min(d, length(q - vec2(0.0, 0.76)) - 0.12);
     return min(d, length(q - vec2(0.78, 0.6)) - 0.12);
   }
-  if (shape == 11) {
+  if (shape == kShapeGem) {
     float d = Triangle(q, vec2(-0.45, 0.6), vec2(0.45, 0.6), vec2(0.92, 0.15));
     d = min(d, Triangle(q, vec2(-0.45, 0.6), vec2(0.92, 0.15), vec2(-0.92, 0.15)));
     return min(d, Triangle(q, vec2(-0.92, 0.15), vec2(0.92, 0.15), vec2(0.0, -0.85)));
   }
-  if (shape == 13)
+  if (shape == kShapeVideo)
     return max(RoundBox(q, vec2(0.92, 0.7), 0.22),
                -Triangle(q, vec2(-0.24, 0.38), vec2(0.42, 0.0), vec2(-0.24, -0.38)));
-  if (shape == 14) return Heart(q);
-  if (shape == 16) {
+  if (shape == kShapeHeart) return Heart(q);
+  if (shape == kShapeHand) {
     // A hand pointing up: the palm, the index finger raised, the thumb to its left.
     float d = RoundBox(q - vec2(0.1, -0.42), vec2(0.4, 0.4), 0.2);
     d = min(d, Segment(q, vec2(-0.08, -0.1), vec2(-0.08, 0.76)) - 0.19);
@@ -187,7 +187,7 @@ void main() {
   vec3 tint = vec3(1.0);
   float a = 1.0;
 #ifdef TEXT
-  if (shape == 9) a = texture(uTexture, vUv).r;
+  if (shape == kShapeText) a = texture(uTexture, vUv).r;
 #endif
 #ifdef PICTURE
   vec4 picture = texture(uTexture, vUv);
@@ -195,7 +195,7 @@ void main() {
   a = picture.a;
 #endif
 #ifdef ROUNDED
-  if (shape == 1)
+  if (shape == kShapeRounded)
     a = Cover(RoundBox((vUv - 0.5) * vSize, 0.5 * vSize, min(vShape.y, 0.5 * min(vSize.x, vSize.y))));
 #endif
 #ifdef SHAPES
@@ -205,27 +205,38 @@ void main() {
   if (turns == 1) q = vec2(q.y, -q.x);
   if (turns == 2) q = -q;
   if (turns == 3) q = vec2(-q.y, q.x);
-  if (shape == 4) {
+  if (shape == kShapeCoin) {
     float r = length(q);
     a = Cover(r - 1.0);
     vec3 rim = vec3(0.86, 0.55, 0.05), face = vec3(1.0, 0.80, 0.16);
     tint = mix(rim, face, Cover(r - 0.8));
     tint = mix(tint, rim, Cover(abs(r - 0.6) - 0.05) * 0.8);
     tint = mix(tint, vec3(1.0, 0.93, 0.6), Cover(length(q - vec2(-0.3, 0.32)) - 0.16) * 0.7);
-  } else if (shape == 12) {
+  } else if (shape == kShapeRays) {
     float r = length(q);
     float f = fract(atan(q.y, q.x) / kTurn * 12.0) - 0.5;
     a = Cover((abs(f) - 0.25) * r * kTurn / 12.0) * (1.0 - smoothstep(0.3, 1.0, r));
-  } else if (shape > 1 && shape != 9) {
+  } else if (shape > kShapeRounded && shape != kShapeText) {
     float d = Shape(shape, q);
     if (vShape.z > 0.5) d = abs(d + 0.07) - 0.07;
     a = Cover(d);
-    if (shape == 11 && vShape.z < 0.5) tint = vec3(q.y < 0.15 ? 0.82 : 1.0);
+    if (shape == kShapeGem && vShape.z < 0.5) tint = vec3(q.y < 0.15 ? 0.82 : 1.0);
   }
 #endif
   fragColor = vec4(vColor.rgb * tint, vColor.a * a);
 }
 )";
+
+// The shader's names for the shape codes, made from the list the enum is made from.
+std::string ShapeConstants() {
+  std::string out;
+  int code = 0;
+#define RUNNER_SPRITE_SHAPE_CONSTANT(name) \
+  out += "const int kShape" #name " = " + std::to_string(code++) + ";\n";
+  RUNNER_SPRITE_SHAPES(RUNNER_SPRITE_SHAPE_CONSTANT)
+#undef RUNNER_SPRITE_SHAPE_CONSTANT
+  return out;
+}
 
 // The programs, in the order of UiProgram, with the parts each compiles in.
 enum UiProgram { kPlain, kRounded, kText, kShapes, kRadial, kPicture };
@@ -281,8 +292,8 @@ UiProgram ProgramFor(float shapeCode, bool radial) {
 UiPass::UiPass(Textures& textures) : textures_(textures) {
   for (const ProgramParts& parts : kProgramParts) {
     Program& p = programs_.emplace_back();
-    p.gl = std::make_unique<GlProgram>(parts.name, kVertex,
-                                       (std::string(parts.defines) + kFragment).c_str());
+    p.gl = std::make_unique<GlProgram>(
+        parts.name, kVertex, (std::string(parts.defines) + ShapeConstants() + kFragment).c_str());
     p.matrix = p.gl->Uniform("uMatrix");
     glUseProgram(p.gl->Id());
     glUniform1i(p.gl->Uniform("uTexture"), 0);

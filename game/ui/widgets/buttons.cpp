@@ -1,10 +1,8 @@
 #include <string>
 
-#include "game/economy/m_money.h"
 #include "game/flow/m_observer.h"
 #include "game/services/m_ads.h"
 #include "game/ui/navigation/ui_manager.h"
-#include "game/ui/widgets/button_debug_add_money.h"
 #include "game/ui/widgets/button_gdpr.h"
 #include "game/ui/widgets/rewarded_buttons.h"
 #include "game/ui/widgets/screen_buttons.h"
@@ -55,11 +53,6 @@ void Button_Continue::RewardedVideoCallBack(bool isWatched) {
 
 void Button_StartWithPlusXXItems::RewardedVideoCallBack(bool isWatched) {
   engine::Log::Info(WatchedLine("StartWithPlusXXItems", isWatched));
-}
-
-void Button_DebugAddMoney::CurrentButtonOnClick() {
-  ButtonBehaviour::CurrentButtonOnClick();
-  if (M_Money* money = M_Money::I()) money->AddMoneyCollectedInTheGame(100);
 }
 
 void Button_GDPR::CurrentButtonOnClick() {

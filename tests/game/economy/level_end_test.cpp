@@ -8,7 +8,7 @@
 #include "game/economy/level_end_multiply_collected_money_screen.h"
 #include "game/economy/level_end_unlock_screen.h"
 #include "game/economy/m_money.h"
-#include "game/economy/unlock_system_data.h"
+#include "game/flow/unlock_system_data.h"
 #include "game/flow/m_data.h"
 #include "game/flow/m_level.h"
 #include "game/flow/m_observer.h"
