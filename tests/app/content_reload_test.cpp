@@ -1,17 +1,23 @@
 // Hot reload while a headless game runs: a changed scene, template or model is seen after the
 // frame's end with the store kept; a broken one prints its fault line once and leaves the game
-// as it was.
+// as it was. The shipped game comes back from a changed level and plays on.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "app/autoplay.h"
 #include "app/content_reload.h"
+#include "app/state_dump.h"
+#include "game/game_types.h"
+#include "game/gameplay/collectible_character.h"
+#include "platform/audio/audio_device.h"
 #include "platform/content/engine_types.h"
 #include "platform/host/host.h"
 #include "platform/render/mesh_renderer.h"
 #include "tests/support/art_files.h"
+#include "tests/support/game_test.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -140,6 +146,58 @@ TEST_F(ContentReloadTest, ABrokenFilePrintsItsLineOnceAndTheGameGoesOnAsItWas) {
     EXPECT_NE(ModelOf("Thing1"), nullptr);
     EXPECT_NE(ModelOf("Thing1"), model);
   }
+}
+
+// The shipped game from a copy of its content, watched: a changed level brings the game back at
+// that level's main menu from the new file, and the bot then plays it to its end.
+class ShippedReloadTest : public testing_support::GameTest {};
+
+TEST_F(ShippedReloadTest, TheGameComesBackFromAChangedLevelAndPlaysIt) {
+  testing_support::TempDir copy;
+  std::filesystem::copy(RUNNER_CONTENT_DIR, copy.path(), std::filesystem::copy_options::recursive);
+  engine::RegisterEngineTypes(engine::Registry::Global());
+  game::RegisterGameTypes(engine::Registry::Global());
+  library = std::make_unique<engine::ContentLibrary>(copy.path());
+  std::vector<engine::SceneEntry> list = library->LoadBuildList();
+  ASSERT_EQ(library->Faults(), std::vector<std::string>{});
+  MakeHost();
+  world().Service<engine::Resources>().Library(library.get());
+  world().Service<engine::AudioDevice>().Open(engine::AudioOutput::Null);
+  Start(std::move(list));
+  std::ostringstream out;
+  app::ContentReload reload(world(), *library, out);
+  host().RunSeconds(1);
+  ASSERT_EQ(world().LoadedSceneIndex(), 1);
+
+  // The level's first character becomes one of kind 3.
+  const auto level = copy.path() / "scenes/level1.json";
+  std::ifstream in(level);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  const std::string first = R"("template": "Characters/Character_0",
+   "name": "Character 0")";
+  ASSERT_NE(text.find(first), std::string::npos);
+  const std::string kind3 = R"("template": "Characters/Character_3")";
+  text.replace(text.find(first), kind3.size(), kind3);
+  const auto before = std::filesystem::last_write_time(level);
+  std::ofstream(level) << text;
+  std::filesystem::last_write_time(level, before + std::chrono::seconds(2));
+  host().RunSeconds(1);
+  EXPECT_EQ(reload.Reloads(), 1) << out.str();
+  EXPECT_EQ(world().LoadedSceneIndex(), 1);
+  const engine::Object* changed = world().Find("Character 0");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->GetComponent<game::CollectibleCharacter>()->CharacterTypeCode, 3);
+  EXPECT_EQ(app::StateDump(host())["screens"], nlohmann::json::array({"MainMenu"}));
+
+  app::AutoplayBot bot(host());
+  for (int frame = 0; frame < 60 * 90 && host().prefs().GetInt("LevelNumber", 1) == 1; ++frame) {
+    bot.Step();
+    host().Frame();
+  }
+  EXPECT_EQ(host().prefs().GetInt("LevelNumber", 1), 2);
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+  StopHost();  // before the reload, whose step the world holds
 }
 
 }  // namespace
