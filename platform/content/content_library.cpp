@@ -712,6 +712,18 @@ void ContentLibrary::ReadScene(const Json& json, SceneDesc& scene) {
   std::vector<const ObjectDesc*> roots;
   for (const ObjectDesc& o : scene.objects) roots.push_back(&o);
   Check(file, roots);
+  // Each object, its templates' included, as the scene will make them; counted without recursion.
+  size_t made = 0;
+  for (std::vector<const ObjectDesc*> open = roots; !open.empty() && made <= kMaxSceneObjects;) {
+    const ObjectDesc* o = open.back();
+    open.pop_back();
+    ++made;
+    for (const ObjectDesc* child : DescPath::ChildrenOf(*o)) open.push_back(child);
+  }
+  if (made > kMaxSceneObjects)
+    Fault(file, "",
+          "the scene makes more than " + std::to_string(kMaxSceneObjects) +
+              " objects (templates' objects included), the most a scene may hold");
 }
 
 const ContentLibrary::SceneDesc* ContentLibrary::LoadScene(const std::string& relativePath) {

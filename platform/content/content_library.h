@@ -173,6 +173,10 @@ class ContentView {
   size_t sceneCount_;
 };
 
+// A scene that makes more objects than this is refused: 100,000 characters of eight objects each
+// take more than 1 GB standing still, 25,000 piled on one spot and knocked over play in less.
+inline constexpr size_t kMaxSceneObjects = 250000;
+
 // Asset files larger than this are refused before they are read.
 inline constexpr size_t kMaxAssetFileBytes = 64u << 20;
 

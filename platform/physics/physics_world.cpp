@@ -48,6 +48,18 @@ int PhysicsWorld::SimulatedObjects() const {
   return sim_->ObjectsInWorld();
 }
 
+int PhysicsWorld::TouchingPairs() const {
+  return sim_->TouchingPairs();
+}
+
+int PhysicsWorld::MaxTouchingPairs() const {
+  return sim_->MaxTouchingPairs();
+}
+
+void PhysicsWorld::MaxTouchingPairs(int limit) {
+  sim_->MaxTouchingPairs(limit);
+}
+
 physics_detail::Simulation& PhysicsWorld::Of(World& world) {
   return *world.Service<PhysicsWorld>().sim_;
 }

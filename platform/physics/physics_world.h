@@ -38,6 +38,12 @@ class PhysicsWorld : public WorldService {
   // Collision objects Bullet steps now. Small static colliders and sleeping bodies far from
   // anything that moves are parked outside it, so this stays small on a long level.
   int SimulatedObjects() const;
+  // Pairs of bodies and colliders whose bounds overlap, as the physics engine keeps them, and
+  // the most it keeps at once (100,000 unless set): past that, new pairs do not collide until
+  // fewer touch, and one warning says so. A pile of bodies on one spot stays bounded.
+  int TouchingPairs() const;
+  int MaxTouchingPairs() const;
+  void MaxTouchingPairs(int limit);
   // Times the physics engine's heap has asked the system for memory, all worlds together: it
   // reuses what it frees, so this stays flat while a level runs.
   static long HeapRequests();

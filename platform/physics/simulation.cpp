@@ -180,8 +180,12 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
     const auto* c = static_cast<const ColliderState*>(o->getUserPointer());
     return c->body && &c->body->rb == other->m_clientObject;
   };
-  return (a->m_collisionFilterGroup & b->m_collisionFilterMask) &&
-         (b->m_collisionFilterGroup & a->m_collisionFilterMask) && !ridesOn(a, b) && !ridesOn(b, a);
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+      !(b->m_collisionFilterGroup & a->m_collisionFilterMask) || ridesOn(a, b) || ridesOn(b, a))
+    return false;
+  if (pairs->getNumOverlappingPairs() < limit) return true;
+  ++refused;
+  return false;
 }
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
@@ -196,6 +200,7 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 // ---------------------------------------------------------------- world
 
 Simulation::Simulation() : buckets_(kBuckets, nullptr) {
+  filter_.pairs = broadphase_.getOverlappingPairCache();
   broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
   world_.setGravity(btVector3(0, btScalar(-9.81), 0));
   // Sleeping and static objects keep their bounds; only active ones need new ones each step.
@@ -263,6 +268,12 @@ void Simulation::Step(float seconds) {
   for (const Contact& c : fresh_) Deliver(c);
   fresh_.clear();
   RemoveFallen();
+  if (filter_.refused > 0 && !warnedPairs_) {
+    warnedPairs_ = true;
+    Log::Warning("Physics: " + std::to_string(filter_.limit) +
+                 " pairs of bodies touch at once; pairs past that do not collide while so many "
+                 "touch");
+  }
 }
 
 void Simulation::RemoveFallen() {

@@ -201,9 +201,17 @@ struct JointState {
 
 // Keeps out of the broadphase the pairs that could never report anything: those the groups rule
 // out, and a trigger with the body it rides on, which it overlaps all the time.
+// Which pairs of overlapping bounds Bullet keeps. Past `limit` pairs at once no new pair is
+// kept: a pile of thousands of bodies on one spot would otherwise cost a pair, and a contact
+// manifold, for each two of them (100,000 on one spot: billions).
 class PairFilter : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+
+  const btOverlappingPairCache* pairs = nullptr;
+  int limit = 100000;
+  // Pairs left out so far.
+  mutable long refused = 0;
 };
 
 // The stock world predicts the motion of every non-static body at each step, sleeping or not;
@@ -252,6 +260,12 @@ class Simulation {
   void KillDepth(btScalar y) { killDepth_ = y; }
   // Bodies the kill depth has taken out so far.
   long Fallen() const { return fallenCount_; }
+  // Pairs of overlapping bounds Bullet keeps now, and the most it may keep.
+  int TouchingPairs() const {
+    return broadphase_.getOverlappingPairCache()->getNumOverlappingPairs();
+  }
+  int MaxTouchingPairs() const { return filter_.limit; }
+  void MaxTouchingPairs(int limit) { filter_.limit = limit; }
 
  private:
   struct Touch {
@@ -339,6 +353,7 @@ class Simulation {
   static btDefaultCollisionConstructionInfo PoolSizes();
   static ColliderState* ColliderOf(const btCollisionObject* o, int childIndex);
 
+  bool warnedPairs_ = false;
   // Destroyed in reverse: the world before what it uses.
   PairFilter filter_;
   btDefaultCollisionConfiguration config_{PoolSizes()};

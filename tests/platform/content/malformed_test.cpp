@@ -117,6 +117,28 @@ TEST_F(LoaderTest, ABuildListSceneOutsideTheContentFolderIsRefused) {
                 "folder"}));
 }
 
+// Counted as the scene would make them: a template of 1000 objects, instanced just often enough.
+TEST_F(LoaderTest, AScenePastTheMostObjectsIsRefusedAndOneAtItIsNot) {
+  std::string big = R"({"name": "Big", "children": [)";
+  for (int i = 0; i < 999; ++i) big += std::string(i ? ", " : "") + R"({"name": "c"})";
+  Write("resources/Big.json", big + "]}");
+  Write("build.json", R"({"scenes": ["scenes/a.json"]})");
+  const auto scene = [](size_t instances, size_t more) {
+    std::string text = R"({"objects": [)";
+    for (size_t i = 0; i < instances; ++i)
+      text += std::string(i ? ", " : "") + R"({"template": "Big"})";
+    for (size_t i = 0; i < more; ++i) text += R"(, {"name": "x"})";
+    return text + "]}";
+  };
+  Write("scenes/a.json", scene(engine::kMaxSceneObjects / 1000, 0));
+  EXPECT_EQ(CheckAll(), std::vector<std::string>{});
+  Write("scenes/a.json", scene(engine::kMaxSceneObjects / 1000, 1));
+  library.reset();
+  EXPECT_EQ(CheckAll(), (std::vector<std::string>{
+                            "scenes/a.json: the scene makes more than 250000 objects (templates' "
+                            "objects included), the most a scene may hold"}));
+}
+
 TEST_F(LoaderTest, GarbageNeverCrashesTheLoader) {
   const char* inputs[] = {"",
                           "null",

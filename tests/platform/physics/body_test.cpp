@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -60,6 +61,27 @@ TEST_F(PhysicsTest, NestedBodiesEachKeepTheirOwnWorldPose) {
   const float y = 10 - 9.81f * kTenStepsOfFall;
   ExpectNear(parent.transform().Position(), {0, y, 0}, 1e-4f);
   ExpectNear(child.transform().Position(), {3, y, 0}, 1e-4f);
+}
+
+// A pile on one spot keeps at most the limit of pairs (each two of 60 balls overlap: 1770
+// pairs), says so once, and goes on stepping; the pile still falls and spreads.
+TEST_F(PhysicsTest, APileOnOneSpotKeepsNoMorePairsThanTheLimit) {
+  engine::LogRecorder log;
+  physics().MaxTouchingPairs(300);
+  Ground();
+  std::vector<engine::Rigidbody*> balls;
+  for (int i = 0; i < 60; ++i) balls.push_back(&Ball("ball " + std::to_string(i), {0, 2, 0}));
+  int most = 0;
+  for (int i = 0; i < 50; ++i) {
+    Step();
+    most = std::max(most, physics().TouchingPairs());
+  }
+  EXPECT_GT(most, 200);
+  EXPECT_LE(most, 300);
+  EXPECT_EQ(log.Texts(engine::LogLevel::Warning),
+            std::vector<std::string>{"Physics: 300 pairs of bodies touch at once; pairs past that "
+                                     "do not collide while so many touch"});
+  EXPECT_LT(balls.front()->object().transform().Position().y, 2.0f);
 }
 
 TEST_F(PhysicsTest, AFallingBallComesToRestOnStaticGroundAndSleeps) {
