@@ -400,6 +400,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* runner_state() {
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
+// The strips a notch and a home bar cover, in the canvas's pixels, from the page's
+// env(safe-area-inset-*): Module.ccall("runner_safe_area", null, ["number", "number"], [t, b]).
+extern "C" EMSCRIPTEN_KEEPALIVE void runner_safe_area(int top, int bottom) {
+  if (browserHost) browserHost->world().screen().SetSafeArea(std::max(top, 0), std::max(bottom, 0));
+}
+#endif
+
 int main(int argc, char** argv) {
   const app::ParseResult parsed = app::ParseOptions(argc, argv);
   if (parsed.action == app::ParseResult::Action::Exit) return parsed.exitCode;

@@ -18,6 +18,11 @@ nlohmann::ordered_json StateDump(engine::Host& host) {
   state["time"] = world.time().GameTime();
   state["timeScale"] = world.time().TimeScale();
   state["scene"] = world.LoadedSceneIndex();
+  const engine::Screen& screen = world.screen();
+  state["screen"] = {{"width", screen.Width()},
+                     {"height", screen.Height()},
+                     {"safeTop", screen.SafeTop()},
+                     {"safeBottom", screen.SafeBottom()}};
 
   if (const game::UIManager* ui = game::UIManager::I()) {
     state["screens"] = ui->StackNames();

@@ -6,7 +6,8 @@
 // - the save: hiding the page (switching apps, locking the phone, leaving for another page
 //   that may keep this one in the back-forward cache) writes it to IndexedDB now;
 // - the screen: the first touch asks for full screen, held upright, where the browser allows
-//   it and the game is not already running as an installed app.
+//   it and the game is not already running as an installed app; the strips a notch and a home
+//   bar cover (env(safe-area-inset-*)) go to the game's layout whenever the page's size changes.
 (function () {
   // emscripten's OpenAL keeps its contexts in AL.contexts, each with its Web Audio context.
   function audioContexts() {
@@ -66,4 +67,27 @@
     else if (soundAllowed) allowSound();
   });
   window.addEventListener('pagehide', hidden);
+
+  // The insets in CSS pixels, read from an element that takes them as its padding.
+  var insets = document.createElement('div');
+  insets.style.cssText =
+    'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+    'padding-top:env(safe-area-inset-top);padding-bottom:env(safe-area-inset-bottom)';
+  var sent = '';
+  function safeArea() {
+    var canvas = Module['canvas'];
+    if (!Module['calledRun'] || !canvas || !canvas.clientHeight) return;
+    if (!insets.isConnected) document.body.appendChild(insets);
+    var style = getComputedStyle(insets);
+    var scale = canvas.height / canvas.clientHeight;  // canvas pixels per CSS pixel
+    var top = Math.round(parseFloat(style.paddingTop) * scale);
+    var bottom = Math.round(parseFloat(style.paddingBottom) * scale);
+    if (top + ',' + bottom === sent) return;
+    sent = top + ',' + bottom;
+    Module['ccall']('runner_safe_area', null, ['number', 'number'], [top, bottom]);
+  }
+  // Checked each half second as well: a canvas resized by the game, or insets that change
+  // with the browser's bars, send no event of their own.
+  window.addEventListener('resize', safeArea);
+  setInterval(safeArea, 500);
 })();

@@ -35,7 +35,7 @@ const DRAG_AREA_Y = 0.7;
 const BUTTON_Y = 0.8;
 const LEVEL_END_BUTTON_Y = { LevelEndMultiplyCollectedMoney: 0.82 };
 // Where the "Settings" button is, as shares of the screen's width and height.
-const SETTINGS_X = 0.17;
+const SETTINGS_X = 0.1;
 const SETTINGS_Y = 0.06;
 // On the phone's settings screen: the sound switch, and the back button across the middle.
 const SOUND_X = 0.78;
@@ -300,6 +300,23 @@ try {
   assert.deepEqual(manifest.icons.map((i) => i.sizes).sort(), ['192x192', '512x512']);
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors, [], 'Chromium would not install the page');
+
+  // A phone with a notch and a home bar: the page hands its safe-area insets, in the canvas's
+  // pixels, to the game's layout; without them the layout uses the whole screen again.
+  const ratio = await inPage(page, () => {
+    const c = document.getElementById('canvas');
+    return c.height / c.clientHeight;
+  });
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34 } });
+  s = await waitForState(
+    page,
+    'the safe area',
+    (x) => x.screen.safeTop === Math.round(47 * ratio) && x.screen.safeBottom === Math.round(34 * ratio),
+    5000,
+  );
+  await shot(page, '03-start-notch.png');
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+  await waitForState(page, 'no safe area', (x) => x.screen.safeTop === 0, 5000);
 
   // 3. The first touch (on Settings) lets the sound play; the sound switch, off on a new save,
   // is turned on there, and no sound played before it was.
