@@ -1,8 +1,8 @@
 // The runner: once the level has started it chases a goal point one unit ahead by itself, the
 // player's horizontal drag steers it within the track strip (the finger that started the drag,
-// while others press buttons), and the visible character turns
-// to face its way. Matching characters evolve it to its next stage; others are knocked away;
-// the finish completes the level.
+// while others press buttons), and the visible character turns to face its way. Matching
+// characters evolve it to its next stage; others are knocked away; the finish completes the
+// level.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "game/flow/m_observer.h"
 #include "game/gameplay/collectible_character.h"
 #include "game/gameplay/player_controller.h"
+#include "platform/camera/camera.h"
 #include "platform/physics/physics_world.h"
 #include "tests/support/game_test.h"
 
@@ -242,6 +243,50 @@ TEST_F(RunnerTest, TheFinishCompletesTheLevelEachTimeItIsEntered) {
   host().RunSeconds(0.5);
   EXPECT_NEAR(runner.PlayerCharacters[0]->transform().EulerAngles().y, 180.0f, 0.5f);
   M_Observer::OnGameComplete.Unsubscribe<&CompleteProbe::Completed>(&probe);
+}
+
+// Knocked characters on a floor, seen by a camera: one that comes to rest in view stays, one
+// at rest out of view leaves the world; knocked again and again, the world keeps its size.
+TEST_F(RunnerTest, KnockedCharactersLeaveOnceAtRestOutOfViewSoTheWorldDoesNotGrow) {
+  engine::Object& floor = world().CreateObject("Floor");
+  floor.transform().Position({0, -0.5f, 0});
+  floor.AddComponent<engine::BoxCollider>().size = {100, 1, 400};
+  engine::Object& eye = world().CreateObject("Camera");
+  eye.transform().Position({0, 4, -10});
+  eye.AddComponent<engine::Camera>();
+  const auto look = [&](float yaw) {
+    eye.transform().Rotation(engine::QuatFromEuler({0, yaw, 0}));
+  };
+  host().Frame();
+
+  game::CollectibleCharacter& seen = MakeCharacter(1, {0, 1, 10});
+  const engine::Ref<game::CollectibleCharacter> kept(&seen);
+  host().Frame();
+  // As the runner's entering its trigger leaves it: the ragdoll live.
+  seen.Ragdoll->Mode(engine::RagdollMode::Active);
+  seen.FallDownWithForce({0, 0, 0.2f});
+  host().RunSeconds(6);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(seen.AtRest()) << "at rest in view: it stays";
+  look(180);
+  host().RunSeconds(1);
+  EXPECT_FALSE(kept) << "out of view: it goes";
+
+  const size_t objects = world().ObjectCount();
+  for (int round = 0; round < 25; ++round) {
+    look(0);
+    game::CollectibleCharacter& c = MakeCharacter(2, {0, 1, 10});
+    const engine::Ref<game::CollectibleCharacter> knocked(&c);
+    host().Frame();
+    c.Ragdoll->Mode(engine::RagdollMode::Active);
+    c.FallDownWithForce({0.1f * (round % 5), 0, 0.3f});
+    host().RunSeconds(0.6);
+    EXPECT_TRUE(knocked) << "still moving, or in view";
+    look(180);
+    host().RunSeconds(5);
+    EXPECT_FALSE(knocked) << round;
+    EXPECT_EQ(world().ObjectCount(), objects) << round;
+  }
 }
 
 }  // namespace
