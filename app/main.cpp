@@ -277,8 +277,12 @@ class Program {
 
   Stop RunScript() {
     if (!script_) return std::nullopt;
-    app::ScriptRunner runner(*host_, options_.script,
-                             [this](const std::string& file) { return WriteState(*host_, file); });
+    std::optional<long> lastFrame;
+    if (options_.frames) lastFrame = *options_.frames;
+    if (options_.seconds) lastFrame = host_->FramesFor(*options_.seconds);
+    app::ScriptRunner runner(
+        *host_, options_.script,
+        [this](const std::string& file) { return WriteState(*host_, file); }, lastFrame);
     if (std::string fault = runner.Run(*script_); !fault.empty()) {
       std::cerr << engine::Printable(fault) << "\n";
       return 2;

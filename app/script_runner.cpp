@@ -8,13 +8,25 @@
 
 namespace app {
 
-ScriptRunner::ScriptRunner(engine::Host& host, std::string name, DumpFn dump)
-    : host_(host), name_(std::move(name)), dump_(std::move(dump)) {}
+ScriptRunner::ScriptRunner(engine::Host& host, std::string name, DumpFn dump,
+                           std::optional<long> lastFrame)
+    : host_(host), name_(std::move(name)), dump_(std::move(dump)), lastFrame_(lastFrame) {}
 
 std::string ScriptRunner::Run(const Script& script) {
-  for (const ScriptCommand& c : script.commands)
+  for (const ScriptCommand& c : script.commands) {
+    if (Ended()) break;
     if (std::string fault = Execute(c); !fault.empty()) return fault;
+  }
   return {};
+}
+
+bool ScriptRunner::Ended() const {
+  return lastFrame_ && host_.world().time().FrameCount() >= *lastFrame_;
+}
+
+void ScriptRunner::RunFrames(long n) {
+  if (lastFrame_) n = std::min(n, *lastFrame_ - host_.world().time().FrameCount());
+  if (n > 0) host_.RunFrames(n);
 }
 
 std::string ScriptRunner::Fault(const ScriptCommand& c, const std::string& what) const {
@@ -38,9 +50,9 @@ std::string ScriptRunner::Target(const ScriptCommand& c, engine::Vec2& centre) c
 void ScriptRunner::Steps(int finger, engine::Vec2 from, engine::Vec2 to, double seconds) {
   auto& touch = host_.world().Service<engine::Touch>();
   const long steps = std::max(1L, host_.FramesFor(seconds));
-  for (long i = 1; i <= steps; ++i) {
+  for (long i = 1; i <= steps && !Ended(); ++i) {
     touch.FingerMove(finger, from + (to - from) * (static_cast<float>(i) / steps));
-    host_.Frame();
+    RunFrames(1);
   }
 }
 
@@ -49,17 +61,17 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
   auto& touch = host_.world().Service<engine::Touch>();
   switch (c.kind) {
     case K::Wait:
-      host_.RunSeconds(c.seconds);
+      RunFrames(host_.FramesFor(c.seconds));
       return {};
     case K::Frames:
-      host_.RunFrames(c.frames);
+      RunFrames(c.frames);
       return {};
     case K::Click: {
       engine::Vec2 centre;
       if (std::string fault = Target(c, centre); !fault.empty()) return fault;
       touch.FingerDown(0, centre);
       touch.FingerUp(0, centre);
-      host_.Frame();
+      RunFrames(1);
       return {};
     }
     case K::Drag: {
@@ -67,15 +79,15 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
       if (std::string fault = Target(c, centre); !fault.empty()) return fault;
       const engine::Vec2 end = centre + engine::Vec2(c.x, -c.y);
       touch.FingerDown(0, centre);
-      host_.Frame();
+      RunFrames(1);
       Steps(0, centre, end, c.seconds);
       touch.FingerUp(0, end);
-      host_.Frame();
+      RunFrames(1);
       return {};
     }
     case K::Down:
       touch.FingerDown(c.finger, ToScreen(c.x, c.y));
-      host_.Frame();
+      RunFrames(1);
       return {};
     case K::Move: {
       const engine::Finger* held = nullptr;
@@ -95,7 +107,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
         }
       if (!down) return Fault(c, "finger " + std::to_string(c.finger) + " is not down");
       touch.FingerUp(c.finger, at);
-      host_.Frame();
+      RunFrames(1);
       return {};
     }
     case K::Dump:

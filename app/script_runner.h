@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/script.h"
@@ -17,7 +18,10 @@ namespace app {
 class ScriptRunner {
  public:
   using DumpFn = std::function<bool(const std::string& file)>;
-  ScriptRunner(engine::Host& host, std::string name, DumpFn dump);
+  // With lastFrame, the script stops where the run does (--frames, --seconds): no command runs
+  // a frame past it, and what is left of the script is not run.
+  ScriptRunner(engine::Host& host, std::string name, DumpFn dump,
+               std::optional<long> lastFrame = std::nullopt);
 
   // Runs every command in order; returns "" or the line naming the command that cannot run.
   std::string Run(const Script& script);
@@ -29,10 +33,14 @@ class ScriptRunner {
   std::string Target(const ScriptCommand& c, engine::Vec2& centre) const;
   engine::Vec2 ToScreen(float x, float y) const;
   void Steps(int finger, engine::Vec2 from, engine::Vec2 to, double seconds);
+  // Runs n frames, or as many as are left before the last frame.
+  void RunFrames(long n);
+  bool Ended() const;
 
   engine::Host& host_;
   std::string name_;
   DumpFn dump_;
+  std::optional<long> lastFrame_;
 };
 
 }  // namespace app

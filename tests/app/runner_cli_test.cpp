@@ -331,7 +331,13 @@ TEST_F(RunnerCliTest, ScriptsDumpMidwayAndFailOnObjectsTheyCannotClick) {
   const auto script = dir.path() / "script.txt";
   const auto mid = dir.path() / "mid.json";
   std::ofstream(script) << "wait 5.1\ndump " << mid.string() << "\nclick LevelText\n";
-  const RunResult r = RunRunner(Args("--script " + script.string()), err);
+  // The run's length holds the script too: cut at --seconds 1, nothing after the wait runs.
+  RunResult r = RunRunner(Args("--script " + script.string()), err);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(mid));
+  EXPECT_EQ(ReadJson(dump)["frame"], 60);
+  r = RunRunner(
+      "--headless --seconds 10 --save-dir " + save.string() + " --script " + script.string(), err);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.err, script.string() + ":3: \"LevelText\" does not receive pointer input\n");
   const nlohmann::json state = ReadJson(mid);
