@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "game/flow/unlock_system_data.h"
 #include "game/flow/m_data.h"
 #include "game/flow/m_level.h"
+#include "game/flow/unlock_system_data.h"
 #include "game/services/m_ads.h"
 #include "platform/tween/tween.h"
 
