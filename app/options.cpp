@@ -124,6 +124,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       o.safeTop = insets->first;
       o.safeBottom = insets->second;
     }
+#ifdef RUNNER_EDITOR
+    // Without a window the editor shows nothing and would wait for ever.
+    if (!o.edit.empty() && o.headless && o.editScript.empty() && o.screenshot.empty())
+      throw CLI::ValidationError("--edit", "with --headless needs --edit-script or --screenshot");
+#endif
   } catch (const CLI::CallForHelp& e) {
     result.action = ParseResult::Action::Exit;
     result.exitCode = cli.exit(e);

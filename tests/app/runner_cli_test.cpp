@@ -149,6 +149,7 @@ TEST_F(RunnerCliTest, BadArgumentsGiveOneLineAndExitTwo) {
       {"--safe-area -1,0", "--safe-area"},
       {"--safe-area 120,80,4", "--safe-area"},
       {"--headless --frames 1 --script " + script.string(), "script.txt:1"},
+      {"--headless --edit " + (dir.path() / "new.json").string(), "--edit-script"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
