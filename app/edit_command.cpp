@@ -30,9 +30,12 @@ int RunEditor(const Options& options, engine::ContentLibrary& library,
   level->Snap() = content->snapping;
   level->Fixed(content->fixed);
   const auto relative = editor::ContentRelativePath(library.Root(), file);
-  editor::EditTarget target{*level, file, library,
+  editor::EditTarget target{*level,
+                            file,
+                            library,
                             relative.value_or("scenes/" + file.filename().string()),
-                            relative.has_value()};
+                            relative.has_value(),
+                            content->track};
 
   if (!options.editScript.empty()) {
     bool ok = false;

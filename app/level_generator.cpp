@@ -52,18 +52,11 @@ struct Pattern {
   std::vector<Item> items;
 };
 
-struct Stretch {
-  std::string object;
-  double from = 0, beyond = 0;
-  std::vector<std::string> lengths;  // JSON pointers to [x, y, z] whose z is the length
-};
-
 struct Patterns {
   std::vector<std::string> characters;
   std::map<std::string, std::string> templates;
   double start = 10, finishGap = 10;
   std::map<std::string, std::pair<double, double>> curve;
-  std::vector<Stretch> stretch;
   std::vector<Pattern> patterns;
 };
 
@@ -83,10 +76,6 @@ std::optional<Patterns> LoadPatterns(const std::filesystem::path& contentRoot, s
       const Json& range = j.at("curve").at(key);
       p.curve[key] = {range.at(0).get<double>(), range.at(1).get<double>()};
     }
-    for (const Json& s : j.at("stretch"))
-      p.stretch.push_back({s.at("object").get<std::string>(), s.at("from").get<double>(),
-                           s.at("beyond").get<double>(),
-                           s.at("lengths").get<std::vector<std::string>>()});
     for (const Json& e : j.at("patterns")) {
       Pattern pattern{e.at("name").get<std::string>(),
                       e.value("weight", 1.0),
@@ -146,6 +135,10 @@ std::optional<editor::LevelDocument> ComposeLevel(const std::filesystem::path& c
   };
   const double finish = std::round(on("finish"));
   const double gap = on("gap"), wrong = on("wrong"), hazards = on("hazards");
+  // The finish, and the track, ground and rails long enough to reach past it, before anything
+  // is placed: what stands beyond the base level's finish moves with it.
+  why = level->StretchTo(finish, content->track);
+  if (!why.empty()) return std::nullopt;
 
   std::vector<const Pattern*> usable;
   std::vector<double> weights;
@@ -211,25 +204,6 @@ std::optional<editor::LevelDocument> ComposeLevel(const std::filesystem::path& c
     z = std::round((z + pattern.length + gap) * 2) / 2;
   }
 
-  // The finish, and the track, ground and rails long enough to reach past it.
-  for (size_t i = 0; i < level->ObjectCount(); ++i) {
-    if (level->TemplateOf(i) != "Level/Finish") continue;
-    Json finishObject = level->ObjectAt(i);
-    finishObject["position"] = Json::array({0, 0, finish});
-    level->Replace(i, finishObject);
-  }
-  for (const Stretch& s : patterns->stretch) {
-    const auto i = level->Find(s.object);
-    if (!i) continue;
-    Json o = level->ObjectAt(*i);
-    o["position"][2] = (s.from + finish + s.beyond) / 2;
-    for (const std::string& pointer : s.lengths) {
-      const Json::json_pointer at(pointer);
-      if (o.contains(at) && o[at].is_array() && o[at].size() == 3)
-        o[at][2] = finish + s.beyond - s.from;
-    }
-    level->Replace(*i, o);
-  }
   return editor::LevelDocument::FromText(level->Text());
 }
 

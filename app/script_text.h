@@ -14,7 +14,7 @@
 namespace app {
 
 // Calls f(lineNumber, line) for every line that holds more than blanks and a comment; line
-// numbers start at 1.
+// numbers start at 1. A "#" inside double quotes is text (a colour "#FF0000"), not a comment.
 template <class F>
 void ForEachScriptLine(std::string_view text, F&& f) {
   int lineNumber = 0;
@@ -24,8 +24,17 @@ void ForEachScriptLine(std::string_view text, F&& f) {
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++lineNumber;
-    if (const size_t hash = line.find('#'); hash != std::string_view::npos)
-      line = line.substr(0, hash);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (quoted && line[i] == '\\') {
+        ++i;
+      } else if (line[i] == '"') {
+        quoted = !quoted;
+      } else if (!quoted && line[i] == '#') {
+        line = line.substr(0, i);
+        break;
+      }
+    }
     if (line.find_first_not_of(" \t\r") != std::string_view::npos) f(lineNumber, line);
   }
 }

@@ -14,7 +14,7 @@ struct Shape {
   // Numbers wanted: at least `min`, at most `max`; `text` a leading word (template) or the
   // rest of the line (name, file).
   size_t min, max;
-  enum class Text { None, Word, Rest, OptionalRest } text;
+  enum class Text { None, Word, Rest, OptionalRest, WordAndValue } text;
 };
 
 const std::map<std::string, Shape, std::less<>>& Shapes() {
@@ -29,6 +29,10 @@ const std::map<std::string, Shape, std::less<>>& Shapes() {
       {"move", {K::Move, 2, 2, T::None}},
       {"move-to", {K::MoveTo, 2, 2, T::None}},
       {"rotate", {K::Rotate, 1, 1, T::None}},
+      {"rotate-to", {K::RotateTo, 1, 1, T::None}},
+      {"angle", {K::Angle, 1, 1, T::None}},
+      {"set", {K::Set, 0, 0, T::WordAndValue}},
+      {"stretch", {K::Stretch, 1, 1, T::None}},
       {"delete", {K::Delete, 0, 0, T::None}},
       {"copy", {K::Copy, 0, 0, T::None}},
       {"paste", {K::Paste, 2, 2, T::None}},
@@ -48,7 +52,35 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
+// Deeper values are no field's; refused before parsing, which recurses.
+constexpr int kMaxValueDepth = 16;
+
 }  // namespace
+
+std::optional<Json> ParseFieldValue(std::string_view text, std::string& why) {
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '\\') ++i;
+      if (c == '"') quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if ((c == '[' || c == '{') && ++depth > kMaxValueDepth) {
+      why = "a value nested deeper than " + std::to_string(kMaxValueDepth);
+      return std::nullopt;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  Json value = Json::parse(text, nullptr, false);
+  if (value.is_discarded()) {
+    why = "\"" + std::string(text) + "\" is not a JSON value";
+    return std::nullopt;
+  }
+  return value;
+}
 
 EditScript ParseEditScript(std::string_view text, std::string_view name) {
   EditScript script;
@@ -72,6 +104,14 @@ EditScript ParseEditScript(std::string_view text, std::string_view name) {
       if (rest.empty() && s.text == T::Rest) return fault(word + " needs an object's name");
       c.text = rest;
       parts.clear();
+    } else if (s.text == T::WordAndValue) {
+      if (parts.empty()) return fault(word + " needs a field's pointer and a value");
+      c.text = parts.front();
+      std::string why;
+      auto value = ParseFieldValue(Trim(rest.substr(c.text.size())), why);
+      if (!value) return fault(why);
+      c.value = std::move(*value);
+      parts.clear();
     } else if (s.text == T::Word) {
       if (parts.empty())
         return fault(
@@ -93,8 +133,9 @@ EditScript ParseEditScript(std::string_view text, std::string_view name) {
       if (!v) return fault("\"" + p + "\" is not a number");
       c.numbers.push_back(*v);
     }
-    if (c.kind == EditCommand::Kind::Grid && c.numbers[0] < 0)
-      return fault("grid takes a step of 0 or more");
+    if ((c.kind == EditCommand::Kind::Grid || c.kind == EditCommand::Kind::Angle) &&
+        c.numbers[0] < 0)
+      return fault(word + " takes a step of 0 or more");
     script.commands.push_back(std::move(c));
   });
   return script;
@@ -133,12 +174,14 @@ std::string RunEditScript(const EditScript& script, std::string_view name, EditT
       case K::Move:
       case K::MoveTo:
       case K::Rotate:
+      case K::RotateTo:
       case K::Delete:
       case K::Copy:
         if (level.Selection().empty()) return at + "nothing is selected";
         if (c.kind == K::Move) level.Move(n[0], n[1]);
         if (c.kind == K::MoveTo) level.MoveTo(n[0], n[1]);
         if (c.kind == K::Rotate) level.Rotate(n[0]);
+        if (c.kind == K::RotateTo) level.TurnTo(n[0]);
         if (c.kind == K::Delete) level.Delete();
         if (c.kind == K::Copy) level.Copy();
         break;
@@ -158,6 +201,26 @@ std::string RunEditScript(const EditScript& script, std::string_view name, EditT
       case K::Lanes:
         level.Snap().lanes = c.on;
         break;
+      case K::Angle:
+        level.Snap().angle = n[0];
+        break;
+      case K::Set: {
+        if (level.Selection().size() != 1)
+          return at + "set takes one selected object, " + std::to_string(level.Selection().size()) +
+                 " are";
+        if (std::string why = level.Set(level.Selection().front(), c.text, c.value, target.library,
+                                        target.relativePath);
+            !why.empty())
+          return at + "not set: " + why;
+        break;
+      }
+      case K::Stretch: {
+        const auto finish = level.FinishZ(target.track);
+        if (!finish) return at + "the level has no " + target.track.finish;
+        if (std::string why = level.StretchTo(*finish + n[0], target.track); !why.empty())
+          return at + why;
+        break;
+      }
       case K::Save: {
         const std::filesystem::path file =
             c.text.empty() ? target.file : std::filesystem::path(c.text);

@@ -9,6 +9,11 @@
 //   move DX DZ                the selection, snapped
 //   move-to X Z
 //   rotate DEGREES            about the vertical axis
+//   rotate-to YAW             the first selected to that yaw (snapped), the others as much
+//   angle STEP                the yaw's step; 0: any yaw
+//   set POINTER VALUE         a field of the one selected object ("/components/0/color"), a
+//                             JSON value; refused when the content checks find it faulty
+//   stretch DZ                the finish DZ further (or nearer), the track with it
 //   delete
 //   copy
 //   paste X Z
@@ -20,6 +25,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +44,10 @@ struct EditCommand {
     Move,
     MoveTo,
     Rotate,
+    RotateTo,
+    Angle,
+    Set,
+    Stretch,
     Delete,
     Copy,
     Paste,
@@ -52,6 +62,7 @@ struct EditCommand {
   std::string text;  // a name, a template, a file
   std::vector<double> numbers;
   bool on = false;
+  Json value;  // set's
 };
 
 struct EditScript {
@@ -62,6 +73,10 @@ struct EditScript {
 
 EditScript ParseEditScript(std::string_view text, std::string_view name);
 
+// A JSON value typed by a designer (a script's line, a field of the inspector), nested no
+// deeper than a field needs; nullopt with the reason in `why`.
+std::optional<Json> ParseFieldValue(std::string_view text, std::string& why);
+
 // Where a script's edits go: the document, the file it came from and the content folder whose
 // checks a save runs.
 struct EditTarget {
@@ -71,6 +86,8 @@ struct EditTarget {
   std::string relativePath;
   // A save of `file` also lists it in the build list (RegisterLevel) when it is not yet there.
   bool registerOnSave = false;
+  // What stretch moves.
+  Track track;
 };
 
 // Runs the commands in order; the first that cannot run stops the script and its fault line

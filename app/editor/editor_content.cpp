@@ -14,6 +14,16 @@ std::optional<EditorContent> LoadEditorContent(const std::filesystem::path& cont
       c.palette.push_back({e.at("label").get<std::string>(), e.at("template").get<std::string>()});
     c.snapping.laneX = j.at("lanes").get<std::vector<double>>();
     c.snapping.grid = j.at("grid").get<double>();
+    c.snapping.angle = j.at("angle").get<double>();
+    c.track.finish = j.at("track").at("finish").get<std::string>();
+    for (const Json& piece : j.at("track").at("pieces")) {
+      c.track.pieces.push_back({piece.at("object").get<std::string>(),
+                                piece.at("from").get<double>(), piece.at("beyond").get<double>(),
+                                piece.at("lengths").get<std::vector<std::string>>()});
+      // A pointer that does not parse is this file's fault, found here rather than on a stretch.
+      for (const std::string& pointer : c.track.pieces.back().lengths)
+        (void)Json::json_pointer(pointer);
+    }
     c.newLevelFrom = j.at("newLevel").at("from").get<std::string>();
     c.newLevelRemove = j.at("newLevel").at("remove").get<std::vector<std::string>>();
     c.playFrom = j.at("playFrom").get<std::vector<std::string>>();

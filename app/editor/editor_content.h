@@ -3,7 +3,9 @@
 // objects that move with the runner when a level is played from a spot of the track.
 //
 //   {"palette": [{"label": "Character 0", "template": "Characters/Character_0"}, ...],
-//    "lanes": [-2, 0, 2], "grid": 1,
+//    "lanes": [-2, 0, 2], "grid": 1, "angle": 15,
+//    "track": {"finish": "Level/Finish",
+//              "pieces": [{"object": "Track", "from": -10, "beyond": 20, "lengths": ["/scale"]}]},
 //    "newLevel": {"from": "scenes/level1.json", "remove": ["Characters/"]},
 //    "playFrom": ["Runner", "Strip", "CameraRig", "Main Camera", "CameraLookTarget"],
 //    "fixed": ["Ground", "Track", "Runner", ...]}
@@ -26,6 +28,7 @@ struct PaletteEntry {
 struct EditorContent {
   std::vector<PaletteEntry> palette;
   Snapping snapping;
+  Track track;
   std::string newLevelFrom;
   // Instances whose template path starts with one of these are left out of a new level.
   std::vector<std::string> newLevelRemove;

@@ -23,6 +23,19 @@ double Wrap(double degrees) {
   return Clean(d);
 }
 
+// A computed value in place of `old`: whole numbers the file wrote as integers stay integers.
+Json Like(const Json& old, double v) {
+  const double clean = Clean(v);
+  return old.is_number_integer() && clean == std::round(clean) && std::abs(clean) < 1e15
+             ? Json(static_cast<long>(clean))
+             : Json(clean);
+}
+
+// Sets the z of an [x, y, z] in place.
+void SetZ(Json& xyz, double z) {
+  if (xyz.is_array() && xyz.size() == 3) xyz[2] = Like(xyz[2], z);
+}
+
 double Number(const Json& j, size_t i) {
   return j.is_array() && j.size() > i && j[i].is_number() ? j[i].get<double>() : 0.0;
 }
@@ -139,6 +152,11 @@ Point LevelDocument::Snapped(Point p) const {
   return {Clean(p.x), p.y, Clean(p.z)};
 }
 
+double LevelDocument::SnappedYaw(double degrees) const {
+  const double step = snapping_.angle;
+  return Wrap(step > 0 ? std::round(degrees / step) * step : degrees);
+}
+
 void LevelDocument::Edit() {
   ++revision_;
   undo_.push_back({Objects(), selection_});
@@ -216,6 +234,12 @@ void LevelDocument::Rotate(double degrees) {
   }
 }
 
+void LevelDocument::TurnTo(double yaw, bool free) {
+  if (selection_.empty()) return;
+  const double turn = Wrap((free ? Wrap(yaw) : SnappedYaw(yaw)) - YawOf(selection_.front()));
+  if (turn != 0) Rotate(turn);
+}
+
 void LevelDocument::Delete() {
   if (selection_.empty()) return;
   Edit();
@@ -260,6 +284,83 @@ void LevelDocument::Replace(size_t index, Json object) {
   if (index >= ObjectCount() || ObjectAt(index) == object) return;
   Edit();
   Objects()[index] = std::move(object);
+}
+
+std::string LevelDocument::Set(size_t index, const std::string& pointer, Json value,
+                               engine::ContentLibrary& library, const std::string& relativePath) {
+  if (index >= ObjectCount()) return "no object " + std::to_string(index) + " in the level";
+  Json object = ObjectAt(index);
+  try {
+    const Json::json_pointer at(pointer);
+    if (at.empty()) return "a field's pointer, not the whole object";
+    const Json::json_pointer parent = at.parent_pointer();
+    if (!object.contains(parent)) return "the object has no " + parent.to_string();
+    const Json& holder = object[parent];
+    const std::string& last = at.back();
+    if (holder.is_array()) {
+      if (last.empty() || last.size() > 6 ||
+          !std::all_of(last.begin(), last.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
+          std::stoul(last) >= holder.size())
+        return pointer + " is past the end of " + parent.to_string();
+    } else if (!holder.is_object()) {
+      return parent.to_string() + " holds no fields";
+    }
+    object[at] = std::move(value);
+  } catch (const Json::exception& e) {
+    return "\"" + pointer + "\" names no field: " + e.what();
+  }
+  Json candidate = doc_;
+  candidate["objects"][index] = object;
+  const std::vector<std::string> before = library.CheckScene(relativePath, doc_);
+  for (const std::string& fault : library.CheckScene(relativePath, candidate))
+    if (std::find(before.begin(), before.end(), fault) == before.end()) return fault;
+  Replace(index, std::move(object));
+  return {};
+}
+
+std::optional<double> LevelDocument::FinishZ(const Track& track) const {
+  for (size_t i = 0; i < ObjectCount(); ++i)
+    if (TemplateOf(i) == track.finish) return PositionOf(i).z;
+  return std::nullopt;
+}
+
+std::string LevelDocument::StretchTo(double finishZ, const Track& track) {
+  std::optional<size_t> finish;
+  for (size_t i = 0; i < ObjectCount() && !finish; ++i)
+    if (TemplateOf(i) == track.finish) finish = i;
+  if (!finish) return "the level has no " + track.finish;
+  const auto runner = Find("Runner");
+  const double start = runner ? PositionOf(*runner).z : 0.0;
+  const double to = Clean(finishZ), from = PositionOf(*finish).z;
+  if (to <= start)
+    return "the finish must stay ahead of the start (z " +
+           FormatContent(Json(start), {.indent = 0}) + ")";
+  if (to == from) return {};
+  Edit();
+  const auto isPiece = [&](size_t i) {
+    return std::any_of(track.pieces.begin(), track.pieces.end(),
+                       [&](const TrackPiece& piece) { return piece.object == NameOf(i); });
+  };
+  for (size_t i = 0; i < ObjectCount(); ++i) {
+    const Point p = PositionOf(i);
+    if (i == *finish || isPiece(i) || !ObjectAt(i).contains("position") || p.z < from) continue;
+    SetZ(Objects()[i]["position"], p.z + to - from);
+  }
+  Json& finishObject = Objects()[*finish];
+  if (!finishObject.contains("position")) finishObject["position"] = Json::array({0, 0, 0});
+  SetZ(finishObject["position"], to);
+  for (const TrackPiece& piece : track.pieces) {
+    const auto i = Find(piece.object);
+    if (!i) continue;
+    Json& o = Objects()[*i];
+    if (o.contains("position")) SetZ(o["position"], (piece.from + to + piece.beyond) / 2);
+    for (const std::string& pointer : piece.lengths) {
+      const Json::json_pointer at(pointer);
+      if (o.contains(at)) SetZ(o[at], to + piece.beyond - piece.from);
+    }
+  }
+  return {};
 }
 
 bool LevelDocument::Step(std::vector<State>& from, std::vector<State>& to) {

@@ -28,11 +28,26 @@ struct Point {
   double x = 0, y = 0, z = 0;
 };
 
-// Where positions snap: x to the nearest lane (or to the grid with lanes off), z to the grid.
+// Where positions snap: x to the nearest lane (or to the grid with lanes off), z to the grid;
+// where turns snap: the yaw to a multiple of the angle.
 struct Snapping {
   double grid = 1.0;  // 0: no grid
   bool lanes = true;
   std::vector<double> laneX{-2, 0, 2};
+  double angle = 15;  // degrees; 0: any yaw
+};
+
+// What a longer or shorter track changes: the finish (the first instance of this template), and
+// the pieces (ground, track, rails) that run from z = `from` to `beyond` past the finish, their
+// centre and lengths (the z of each [x, y, z] at these JSON pointers in the object) following it.
+struct TrackPiece {
+  std::string object;
+  double from = 0, beyond = 0;
+  std::vector<std::string> lengths;
+};
+struct Track {
+  std::string finish;
+  std::vector<TrackPiece> pieces;
 };
 
 struct SaveResult {
@@ -85,6 +100,8 @@ class LevelDocument {
   Snapping& Snap() { return snapping_; }
   const Snapping& Snap() const { return snapping_; }
   Point Snapped(Point p) const;
+  // In (-180, 180], on the angle step.
+  double SnappedYaw(double degrees) const;
 
   // ---- edits, one step of undo each; those on the selection do nothing without one
   // A new instance of the template at the snapped point, named "<base> <n>" with the first
@@ -96,6 +113,8 @@ class LevelDocument {
   void MoveTo(double x, double z);
   // Turns each selected object about the vertical axis.
   void Rotate(double degrees);
+  // The first selected object turns to the yaw (snapped, unless `free`), the others by as much.
+  void TurnTo(double yaw, bool free = false);
   void Delete();
   // Copies the selection (the clipboard is no edit); pastes it with its first object at the
   // snapped point, under new names, and selects the copies.
@@ -104,6 +123,19 @@ class LevelDocument {
   void Paste(Point at);
   // Any change of an object's JSON (a designer's field edit), as one step of undo.
   void Replace(size_t index, Json object);
+  // Sets the value at a JSON pointer into the object ("/components/0/color", "/name") when the
+  // content checks find no fault there that the level did not have already; else changes
+  // nothing and returns the first new fault (or why the pointer names no field).
+  std::string Set(size_t index, const std::string& pointer, Json value,
+                  engine::ContentLibrary& library, const std::string& relativePath);
+
+  // ---- the track's length
+  // The finish's z, or nullopt when the level has none.
+  std::optional<double> FinishZ(const Track& track) const;
+  // Moves the finish to z, one step of undo: the pieces stretch or shrink to reach past it, and
+  // what stands beyond the old finish (scenery) keeps its distance to it. Returns why not when
+  // the level has no finish or z is not ahead of the runner's start; empty when done.
+  std::string StretchTo(double finishZ, const Track& track);
 
   bool Undo();
   bool Redo();

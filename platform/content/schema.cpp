@@ -27,6 +27,11 @@ Json ObjectSchema() {
         {"x-reference", "template"},
         {"description", "a template's path below resources/, without .json"}}}};
   properties["rotation"]["description"] = "Euler degrees [x, y, z], applied Z, then X, then Y";
+  // What an object without the key has (an instance: its template's value).
+  properties["active"]["default"] = true;
+  properties["position"]["default"] = {0, 0, 0};
+  properties["rotation"]["default"] = {0, 0, 0};
+  properties["scale"]["default"] = {1, 1, 1};
   return {{"type", "object"},
           {"properties", properties},
           {"additionalProperties", false},

@@ -10,6 +10,7 @@
 #include "app/editor/content_format.h"
 #include "app/editor/edit_script.h"
 #include "app/editor/editor_content.h"
+#include "app/editor/inspector.h"
 #include "app/editor/level_document.h"
 #include "game/game_types.h"
 #include "platform/content/engine_types.h"
@@ -150,23 +151,202 @@ TEST_F(EditorTest, EveryShippedLevelSavedThroughTheEditorIsUnchanged) {
   }
 }
 
+// Runs the script's lines on the level in the program's way, without the program; the fault
+// line, or empty when every line ran.
+std::string RunLines(LevelDocument& level, const std::string& lines,
+                     engine::ContentLibrary& library) {
+  std::string why;
+  const auto content = editor::LoadEditorContent(RUNNER_CONTENT_DIR, why);
+  EXPECT_TRUE(content) << why;
+  level.Snap() = content->snapping;
+  const editor::EditScript script = editor::ParseEditScript(lines, "edit.txt");
+  if (!script.faults.empty()) return script.faults.front();
+  return editor::RunEditScript(
+      script, "edit.txt",
+      {level, "unused.json", library, "scenes/small.json", false, content->track});
+}
+
+TEST_F(EditorTest, TurnsSnapToTheAngleStepAndTheOthersTurnAsMuch) {
+  engine::ContentLibrary library(content, Types());
+  const struct {
+    const char* lines;
+    double character, sign;
+  } cases[] = {
+      {"select Character 0\nrotate-to 50", 45, 0},
+      {"select Character 0\nrotate-to 50\nundo", 0, 0},
+      {"select Character 0\nrotate-to 50\nundo\nredo", 45, 0},
+      {"select Character 0\nrotate-to 200", -165, 0},
+      {"angle 0\nselect Character 0\nrotate-to 33.3", 33.3, 0},
+      {"angle 90\nselect Character 0\nrotate-to 50", 90, 0},
+      // The first selected is the first in the level: the sign.
+      {"select Sign\nrotate 10\nselect Character 0\nadd Sign\nrotate-to 90", 80, 90},
+  };
+  for (const auto& c : cases) {
+    LevelDocument level = LevelDocument::FromText(kSmallLevel);
+    EXPECT_EQ(RunLines(level, c.lines, library), "") << c.lines;
+    EXPECT_DOUBLE_EQ(level.YawOf(2), c.character) << c.lines;
+    EXPECT_DOUBLE_EQ(level.YawOf(1), c.sign) << c.lines;
+  }
+}
+
+TEST_F(EditorTest, AFieldIsSetOnlyWhenTheChecksTakeIt) {
+  engine::ContentLibrary library(content, Types());
+  const struct {
+    std::string line;
+    const char* fault;  // empty: set
+  } cases[] = {
+      {R"(set /components/0/color "#00FF00")", ""},
+      {R"(set /components/0/mesh "Sphere")", ""},
+      {"set /position [1, 0, 2.5]", ""},
+      {R"(set /name "Sign 2")", ""},
+      {"set /components/0/mesh 12", "scenes/small.json:/objects/1/components/0/mesh"},
+      {"set /components/0/colour 1", "colour"},
+      {"set /position \"far\"", "scenes/small.json:/objects/1/position"},
+      {"set /components/3/color 1", "the object has no /components/3"},
+      {"set /position/5 1", "/position/5 is past the end of /position"},
+      {"set /name Sign 2", "\"Sign 2\" is not a JSON value"},
+      {"set /name " + std::string(20, '[') + "1" + std::string(20, ']'), "nested deeper"},
+  };
+  for (const auto& c : cases) {
+    LevelDocument level = LevelDocument::FromText(kSmallLevel);
+    const std::string fault = RunLines(level, "select Sign\n" + c.line, library);
+    if (*c.fault == 0) {
+      EXPECT_EQ(fault, "") << c.line;
+      const std::string pointer = c.line.substr(4, c.line.find(' ', 4) - 4);
+      const std::string value = c.line.substr(5 + pointer.size());
+      EXPECT_EQ(level.ObjectAt(1)[Json::json_pointer(pointer)], Json::parse(value)) << c.line;
+      EXPECT_TRUE(level.CanUndo());
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.line << "\n" << fault;
+      EXPECT_EQ(level.Text(), LevelDocument::FromText(kSmallLevel).Text()) << c.line;
+      EXPECT_FALSE(level.CanUndo()) << c.line;
+    }
+  }
+}
+
+TEST_F(EditorTest, TheTrackStretchesWithTheFinishAndWhatLiesBeyondKeepsItsDistance) {
+  constexpr const char* kTrackLevel = R"({"objects": [
+    {"name": "Runner", "position": [0, 0.03, 0]},
+    {"name": "Track", "position": [0, 0.005, 40.0], "scale": [6.6, 0.02, 100]},
+    {"template": "Level/Finish", "position": [0, 0, 70]},
+    {"template": "Characters/Character_0", "name": "Character 0", "position": [0.0, 0, 60.0]},
+    {"name": "Tree", "position": [5.5, 0, 82.5]}]})";
+  engine::ContentLibrary library(content, Types());
+  const struct {
+    const char* lines;
+    double finish, track, length, character, tree;
+    const char* fault;
+  } cases[] = {
+      {"stretch 10", 80, 45, 110, 60, 92.5, ""},
+      {"stretch -25", 45, 27.5, 75, 60, 57.5, ""},
+      {"stretch 10\nstretch 5\nundo", 80, 45, 110, 60, 92.5, ""},
+      {"stretch -70", 70, 40, 100, 60, 82.5, "the finish must stay ahead of the start (z 0.0)"},
+  };
+  for (const auto& c : cases) {
+    LevelDocument level = LevelDocument::FromText(kTrackLevel);
+    const std::string fault = RunLines(level, c.lines, library);
+    EXPECT_NE(fault.find(c.fault), std::string::npos) << c.lines << "\n" << fault;
+    EXPECT_DOUBLE_EQ(level.PositionOf(2).z, c.finish) << c.lines;
+    EXPECT_DOUBLE_EQ(level.PositionOf(1).z, c.track) << c.lines;
+    EXPECT_DOUBLE_EQ(level.ObjectAt(1)["scale"][2].get<double>(), c.length) << c.lines;
+    EXPECT_DOUBLE_EQ(level.PositionOf(3).z, c.character) << c.lines;
+    EXPECT_DOUBLE_EQ(level.PositionOf(4).z, c.tree) << c.lines;
+    // Stretched back, the level is as it was.
+    if (*c.fault == 0) {
+      while (level.Undo()) {
+      }
+      EXPECT_EQ(level.Text(), LevelDocument::FromText(kTrackLevel).Text());
+    }
+  }
+  LevelDocument small = LevelDocument::FromText(kSmallLevel);
+  EXPECT_EQ(RunLines(small, "stretch 10", library), "edit.txt:1: the level has no Level/Finish");
+}
+
+// A component the editor has never heard of: its fields come from its registration alone.
+struct Sprinkler : engine::Component {
+  float Rate = 2;
+  bool On = true;
+  std::string Nozzle = "wide";
+  static void Describe(engine::TypeDescriptor<Sprinkler>& d) {
+    d.Field("Rate", &Sprinkler::Rate)
+        .Field("On", &Sprinkler::On)
+        .Field("Nozzle", &Sprinkler::Nozzle);
+  }
+};
+
+TEST(Inspector, ShowsTheFieldsTheRegistryDescribesWithTheirDefaults) {
+  engine::Registry registry;
+  engine::RegisterEngineTypes(registry);
+  registry.Add<Sprinkler>("Sprinkler");
+  const editor::Inspector inspector(registry);
+  const Json object = Json::parse(R"({"name": "Fountain", "position": [1, 0, 4],
+      "components": [{"type": "Sprinkler", "Rate": 3.5}, {"type": "MeshRenderer", "mesh": "Box"}]})");
+  const Json templateRoot = Json::parse(R"({"name": "Base", "scale": [2, 2, 2],
+      "components": [{"type": "Sprinkler", "On": false}]})");
+  const editor::ObjectView view = inspector.Inspect(object, &templateRoot);
+
+  using Kind = editor::FieldView::Kind;
+  const auto field = [](const std::vector<editor::FieldView>& fields, const std::string& name) {
+    const auto it = std::find_if(fields.begin(), fields.end(),
+                                 [&](const editor::FieldView& f) { return f.name == name; });
+    EXPECT_NE(it, fields.end()) << name;
+    return it == fields.end() ? editor::FieldView{} : *it;
+  };
+  const editor::FieldView position = field(view.fields, "position");
+  EXPECT_EQ(position.kind, Kind::Numbers);
+  EXPECT_EQ(position.count, 3u);
+  EXPECT_TRUE(position.given);
+  const editor::FieldView scale = field(view.fields, "scale");
+  EXPECT_FALSE(scale.given);
+  EXPECT_EQ(scale.value, Json::parse("[2, 2, 2]"));  // the template's
+  EXPECT_EQ(field(view.fields, "active").kind, Kind::Boolean);
+  EXPECT_EQ(field(view.fields, "active").value, true);  // the content format's own default
+  EXPECT_EQ(field(view.fields, "rotation").value, Json::parse("[0, 0, 0]"));
+
+  ASSERT_EQ(view.components.size(), 3u);
+  EXPECT_TRUE(view.components[0].fromTemplate);
+  EXPECT_EQ(field(view.components[0].fields, "On").value, false);
+  EXPECT_EQ(field(view.components[0].fields, "On").pointer, "");
+  const editor::ComponentView& own = view.components[1];
+  EXPECT_FALSE(own.fromTemplate);
+  const editor::FieldView rate = field(own.fields, "Rate");
+  EXPECT_EQ(rate.kind, Kind::Number);
+  EXPECT_EQ(rate.value, 3.5);
+  EXPECT_EQ(rate.pointer, "/components/0/Rate");
+  const editor::FieldView on = field(own.fields, "On");
+  EXPECT_EQ(on.kind, Kind::Boolean);
+  EXPECT_FALSE(on.given);
+  EXPECT_EQ(on.value, true);
+  EXPECT_EQ(field(own.fields, "Nozzle").kind, Kind::Text);
+  const editor::FieldView mesh = field(view.components[2].fields, "mesh");
+  EXPECT_EQ(mesh.kind, Kind::Choice);
+  EXPECT_NE(std::find(mesh.choices.begin(), mesh.choices.end(), "Sphere"), mesh.choices.end());
+  EXPECT_EQ(field(view.components[2].fields, "color").kind, Kind::Text);
+}
+
 TEST_F(EditorTest, AScriptedEditGivesTheExpectedFileAndListsTheLevel) {
   const std::filesystem::path level = content / "scenes/small.json";
   Write(level, kSmallLevel);
   const std::filesystem::path script = dir.path() / "edit.txt";
   Write(script,
-        "# a character placed, moved and turned; a pattern copied; the original deleted\n"
+        "# a character placed, moved and turned; a pattern copied; the original deleted; a\n"
+        "# field set\n"
         "place Characters/Character_1 1.7 20.4\n"
         "move 0 3.4\n"
         "undo\n"
         "redo\n"
         "rotate 90\n"
+        "rotate-to 50  # snapped to 45\n"
+        "undo\n"
+        "redo\n"
         "select Character 0\n"
         "add Character 1\n"
         "copy\n"
         "paste -0.4 30\n"
         "select Character 0\n"
         "delete\n"
+        "select Sign\n"
+        "set /components/0/color \"#00FF00\" # green\n"
         "save\n");
   ASSERT_EQ(RunProgram("--content " + content.string() + " --edit " + level.string() +
                            " --edit-script " + script.string(),
@@ -189,7 +369,7 @@ TEST_F(EditorTest, AScriptedEditGivesTheExpectedFileAndListsTheLevel) {
     {
      "type": "MeshRenderer",
      "mesh": "Box",
-     "color": "#FF0000"
+     "color": "#00FF00"
     }
    ]
   },
@@ -203,7 +383,7 @@ TEST_F(EditorTest, AScriptedEditGivesTheExpectedFileAndListsTheLevel) {
    ],
    "rotation": [
     0,
-    90.0,
+    45.0,
     0
    ]
   },
@@ -226,7 +406,7 @@ TEST_F(EditorTest, AScriptedEditGivesTheExpectedFileAndListsTheLevel) {
    ],
    "rotation": [
     0,
-    90.0,
+    45.0,
     0
    ]
   }

@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   editor::LevelDocument level = editor::LevelDocument::FromText(shipped.level);
   level.Snap() = shipped.content.snapping;
   level.Fixed(shipped.content.fixed);
-  editor::RunEditScript(script, "fuzz", {level, "fuzz.json", shipped.library, "scenes/fuzz.json"});
+  editor::RunEditScript(
+      script, "fuzz",
+      {level, "fuzz.json", shipped.library, "scenes/fuzz.json", false, shipped.content.track});
   return 0;
 }

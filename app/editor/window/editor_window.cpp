@@ -9,6 +9,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <imgui_stdlib.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -17,10 +18,13 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <thread>
 
+#include "app/editor/edit_script.h"
 #include "app/editor/editor_session.h"
+#include "app/editor/inspector.h"
 #include "platform/audio/audio_device.h"
 #include "platform/camera/camera.h"
 #include "platform/host/host.h"
@@ -39,6 +43,11 @@ using engine::Vec3;
 // The panels keep the editor's layout.
 constexpr ImGuiWindowFlags kFixed =
     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize;
+
+// The turning handle in the top view: this far ahead of the object (world units), this big on
+// screen (pixels).
+constexpr double kHandleLength = 2.2;
+constexpr float kHandleRadius = 7;
 
 // A framebuffer of our own with a colour texture ImGui shows and a depth buffer for the scene.
 class ViewTarget {
@@ -110,7 +119,10 @@ struct Pose {
 class EditorWindow {
  public:
   EditorWindow(EditorSession& session, engine::Window& window)
-      : session_(session), level_(session.level), window_(window) {
+      : session_(session),
+        level_(session.level),
+        window_(window),
+        inspector_(engine::Registry::Global()) {
     const auto runner = level_.Find("Runner");
     cursorZ_ = runner ? level_.PositionOf(*runner).z : 0.0;
     topZ_ = cursorZ_ + 18;
@@ -327,6 +339,13 @@ class EditorWindow {
         draw->AddCircle(*at, top ? PixelsPerUnit(size) * 1.0f : 14.0f,
                         fault ? IM_COL32(255, 70, 70, 255) : IM_COL32(255, 220, 40, 255), 24, 2.5f);
     }
+    if (top && !level_.Selection().empty())
+      if (const auto a = screen(level_.PositionOf(level_.Selection().front())),
+          b = screen(HandleOf(level_.Selection().front()));
+          a && b) {
+        draw->AddLine(*a, *b, IM_COL32(120, 200, 255, 220), 2.0f);
+        draw->AddCircleFilled(*b, kHandleRadius, IM_COL32(120, 200, 255, 230), 16);
+      }
     std::optional<Point> ground;
     if (hovered || active) {
       const ImVec2 mouse = ImGui::GetMousePos();
@@ -342,7 +361,10 @@ class EditorWindow {
           draw->AddText(ImVec2(at->x + 10, at->y - 8), color,
                         session_.content.palette[*placing_].label.c_str());
       }
-      if (const auto hit = Hit(*ground); hit && !dragging_ && !boxing_)
+      if (turning_)
+        ImGui::SetTooltip("yaw %.1f%s", level_.YawOf(level_.Selection().front()),
+                          ImGui::GetIO().KeyShift ? "" : " (Shift: free)");
+      else if (const auto hit = Hit(*ground); hit && !dragging_ && !boxing_)
         ImGui::SetTooltip("%s", level_.NameOf(*hit).c_str());
     }
     if (boxing_ && ground) {
@@ -353,8 +375,21 @@ class EditorWindow {
       }
     }
     draw->PopClipRect();
-    Mouse(ground, hovered, active, top);
+    // A press on the turning handle (or anywhere with R held) turns the selection.
+    const bool onHandle = top && !level_.Selection().empty() && [&] {
+      const auto b = screen(HandleOf(level_.Selection().front()));
+      const ImVec2 m = ImGui::GetMousePos();
+      return b && std::hypot(m.x - b->x, m.y - b->y) <= kHandleRadius + 4;
+    }();
+    Mouse(ground, hovered, active, top, onHandle);
     ImGui::End();
+  }
+
+  // The end of the turning handle: ahead of the object in the direction it faces.
+  Point HandleOf(size_t i) const {
+    const Point p = level_.PositionOf(i);
+    const double yaw = level_.YawOf(i) * M_PI / 180;
+    return {p.x + kHandleLength * std::sin(yaw), p.y, p.z + kHandleLength * std::cos(yaw)};
   }
 
   float PixelsPerUnit(ImVec2 size) {
@@ -362,7 +397,8 @@ class EditorWindow {
     return a && b ? std::abs(b->x - a->x) : 20.0f;
   }
 
-  void Mouse(const std::optional<Point>& ground, bool hovered, bool active, bool top) {
+  void Mouse(const std::optional<Point>& ground, bool hovered, bool active, bool top,
+             bool onHandle) {
     const ImGuiIO& io = ImGui::GetIO();
     if (hovered && top && io.MouseWheel != 0) {
       if (io.KeyCtrl)
@@ -374,7 +410,13 @@ class EditorWindow {
       topZ_ += io.MouseDelta.y * topHeight_ / 400;
     }
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) placing_.reset();
-    if (hovered && ground && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    const bool pressed = hovered && ground && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+    if (pressed && !level_.Selection().empty() &&
+        (onHandle || ImGui::IsKeyDown(static_cast<ImGuiKey>(SDL_SCANCODE_R)))) {
+      turning_ = true;
+      turned_ = false;
+      turnFrom_ = level_.YawOf(level_.Selection().front());
+    } else if (pressed) {
       const auto hit = Hit(*ground);
       if (placing_ && !hit) {
         level_.Place(session_.content.palette[*placing_].templatePath, *ground);
@@ -405,6 +447,22 @@ class EditorWindow {
         moved_ = true;
       }
     }
+    if (turning_ && ground && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+      // The first selected faces the pointer, on the angle step unless Shift is held; one drag
+      // is one step of undo.
+      const Point centre = level_.PositionOf(level_.Selection().front());
+      const double dx = ground->x - centre.x, dz = ground->z - centre.z;
+      if (std::hypot(dx, dz) > 0.3) {
+        const double yaw = std::atan2(dx, dz) * 180 / M_PI;
+        const double to = io.KeyShift ? yaw : level_.SnappedYaw(yaw);
+        if (std::abs(to - level_.YawOf(level_.Selection().front())) > 1e-6) {
+          if (turned_) level_.Undo();
+          level_.TurnTo(to, true);
+          turned_ = level_.YawOf(level_.Selection().front()) != turnFrom_;
+        }
+      }
+    }
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Left)) turning_ = false;
     if (ImGui::IsMouseReleased(ImGuiMouseButton_Left) && (boxing_ || dragging_)) {
       if (boxing_ && ground) {
         if (std::hypot(ground->x - boxFrom_.x, ground->z - boxFrom_.z) < 0.2) {
@@ -439,11 +497,23 @@ class EditorWindow {
     SelectionPanel();
     place(left, 0, middle, h);
     View("Top view (wheel: scroll, Ctrl+wheel: zoom)", topView_, true);
-    const float gameHeight = h * 0.62f;
+    const float gameHeight = h * 0.5f;
     place(left + middle, 0, right, gameHeight);
     View("Game camera at the cursor", gameView_, false);
     place(left + middle, gameHeight, right, h - gameHeight);
-    ObjectsPanel();
+    ImGui::Begin("Details", nullptr, kFixed);
+    if (ImGui::BeginTabBar("details")) {
+      if (ImGui::BeginTabItem("Inspector")) {
+        InspectorTab();
+        ImGui::EndTabItem();
+      }
+      if (ImGui::BeginTabItem("Objects")) {
+        ObjectsTab();
+        ImGui::EndTabItem();
+      }
+      ImGui::EndTabBar();
+    }
+    ImGui::End();
   }
 
   void LevelPanel() {
@@ -465,6 +535,21 @@ class EditorWindow {
     ImGui::SameLine();
     if (ImGui::Button("From cursor  F6")) playFrom_ = std::optional<double>(cursorZ_);
     ImGui::TextDisabled("Escape while playing: back to editing");
+    // The track's length: the finish, with the ground, track and rails and what lies beyond.
+    if (const auto finish = level_.FinishZ(session_.content.track)) {
+      double z = *finish;
+      ImGui::SetNextItemWidth(90);
+      bool stretch =
+          ImGui::InputDouble("Finish z", &z, 0, 0, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue);
+      for (const double by : {-10.0, 10.0}) {
+        ImGui::SameLine();
+        if (ImGui::Button(by < 0 ? "-10" : "+10")) {
+          z = *finish + by;
+          stretch = true;
+        }
+      }
+      if (stretch) Stretch(z);
+    }
     ImGui::TextDisabled("Cursor z %.1f", cursorZ_);
     if (previewFaults_ > 0)
       ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "The level has content faults: Save lists them");
@@ -473,6 +558,8 @@ class EditorWindow {
       ImGui::TextColored(ImVec4(1, 0.45f, 0.45f, 1), "%s", fault.c_str());
     ImGui::End();
   }
+
+  void Stretch(double finishZ) { status_ = level_.StretchTo(finishZ, session_.content.track); }
 
   void PalettePanel() {
     ImGui::Begin("Palette", nullptr, kFixed);
@@ -494,6 +581,14 @@ class EditorWindow {
       if (std::abs(level_.Snap().grid - steps[i]) < 1e-6) current = i;
     ImGui::SetNextItemWidth(100);
     if (ImGui::Combo("Grid", &current, names, 6)) level_.Snap().grid = steps[current];
+    ImGui::SameLine();
+    static const float angles[] = {0, 5, 15, 45, 90};
+    static const char* angleNames[] = {"free", "5", "15", "45", "90"};
+    int angle = 0;
+    for (int i = 0; i < 5; ++i)
+      if (std::abs(level_.Snap().angle - angles[i]) < 1e-6) angle = i;
+    ImGui::SetNextItemWidth(70);
+    if (ImGui::Combo("Turn", &angle, angleNames, 5)) level_.Snap().angle = angles[angle];
     ImGui::End();
   }
 
@@ -511,12 +606,13 @@ class EditorWindow {
         level_.MoveTo(xz[0], xz[1]);
       float yaw = static_cast<float>(level_.YawOf(i));
       if (ImGui::InputFloat("yaw", &yaw, 0, 0, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue))
-        level_.Rotate(yaw - level_.YawOf(i));
+        level_.TurnTo(yaw, true);
     }
     ImGui::BeginDisabled(selection.empty());
     if (ImGui::Button("Turn -15  Q")) level_.Rotate(-15);
     ImGui::SameLine();
     if (ImGui::Button("Turn +15  E")) level_.Rotate(15);
+    ImGui::TextDisabled("Drag the blue handle (or R+drag): turn");
     if (ImGui::Button("Copy")) level_.Copy();
     ImGui::SameLine();
     if (ImGui::Button("Delete")) level_.Delete();
@@ -532,8 +628,8 @@ class EditorWindow {
     ImGui::End();
   }
 
-  void ObjectsPanel() {
-    ImGui::Begin("Objects", nullptr, kFixed);
+  void ObjectsTab() {
+    ImGui::BeginChild("objects");
     for (size_t i = 0; i < level_.ObjectCount(); ++i) {
       const Point p = level_.PositionOf(i);
       const std::string label = level_.NameOf(i) + "##" + std::to_string(i);
@@ -549,7 +645,136 @@ class EditorWindow {
         ImGui::TextDisabled("%.1f, %.1f", p.x, p.z);
       }
     }
-    ImGui::End();
+    ImGui::EndChild();
+  }
+
+  // ---- the inspector: every field of the selected object, as the registry describes it
+  const Json* TemplateRoot(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto [it, added] = templates_.try_emplace(path);
+    if (added) {
+      std::string why;
+      if (const auto file = session_.library.ResolveResource(path, why))
+        it->second = ReadJsonFile(*file, why);
+    }
+    return it->second ? &*it->second : nullptr;
+  }
+
+  void InspectorTab() {
+    const auto& selection = level_.Selection();
+    if (selection.size() != 1) {
+      ImGui::TextDisabled(selection.empty() ? "Select an object to see its fields"
+                                            : "One object at a time");
+      return;
+    }
+    const size_t index = selection.front();
+    const ObjectView view =
+        inspector_.Inspect(level_.ObjectAt(index), TemplateRoot(level_.TemplateOf(index)));
+    ImGui::BeginChild("fields");
+    ImGui::PushItemWidth(-130);
+    for (const FieldView& field : view.fields) Field(index, field, false);
+    for (size_t c = 0; c < view.components.size(); ++c) {
+      const ComponentView& component = view.components[c];
+      const std::string header = component.type +
+                                 (component.fromTemplate ? "  (the template's)" : "") + "##" +
+                                 std::to_string(c);
+      if (!ImGui::CollapsingHeader(header.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
+      for (const FieldView& field : component.fields) Field(index, field, component.fromTemplate);
+    }
+    ImGui::PopItemWidth();
+    ImGui::EndChild();
+  }
+
+  // One field's widget; a change is set through the checks, and a refused one shows why.
+  void Field(size_t index, const FieldView& field, bool readOnly) {
+    ImGui::PushID(field.pointer.empty() ? field.name.c_str() : field.pointer.c_str());
+    ImGui::BeginDisabled(readOnly);
+    const ImVec4 faint(0.6f, 0.6f, 0.6f, 1);
+    if (!field.given) ImGui::PushStyleColor(ImGuiCol_Text, faint);
+    const char* label = field.name.c_str();
+    std::optional<Json> changed;
+    using Kind = FieldView::Kind;
+    const Json& v = field.value;
+    switch (field.kind) {
+      case Kind::Boolean: {
+        bool on = v.is_boolean() && v.get<bool>();
+        if (ImGui::Checkbox(label, &on)) changed = on;
+        break;
+      }
+      case Kind::Number: {
+        double number = v.is_number() ? v.get<double>() : 0.0;
+        if (ImGui::InputDouble(label, &number, 0, 0, "%.6g", ImGuiInputTextFlags_EnterReturnsTrue))
+          changed = v.is_number_integer() && number == std::round(number)
+                        ? Json(static_cast<long>(number))
+                        : Json(number);
+        break;
+      }
+      case Kind::Choice: {
+        std::string current = v.is_string() ? v.get<std::string>() : v.dump();
+        if (v.is_number_unsigned() && v.get<size_t>() < field.choices.size())
+          current = field.choices[v.get<size_t>()];
+        if (ImGui::BeginCombo(label, current.c_str())) {
+          for (const std::string& choice : field.choices)
+            if (ImGui::Selectable(choice.c_str(), choice == current)) changed = choice;
+          ImGui::EndCombo();
+        }
+        break;
+      }
+      case Kind::Numbers:
+        if (v.is_array() && v.size() == field.count &&
+            std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_number(); })) {
+          double numbers[4] = {};
+          for (size_t i = 0; i < field.count; ++i) numbers[i] = v[i].get<double>();
+          if (ImGui::InputScalarN(label, ImGuiDataType_Double, numbers,
+                                  static_cast<int>(field.count), nullptr, nullptr, "%.6g",
+                                  ImGuiInputTextFlags_EnterReturnsTrue)) {
+            Json out = v;
+            // Whole numbers the file wrote as integers stay integers.
+            for (size_t i = 0; i < field.count; ++i)
+              out[i] = v[i].is_number_integer() && numbers[i] == std::round(numbers[i])
+                           ? Json(static_cast<long>(numbers[i]))
+                           : Json(numbers[i]);
+            changed = out;
+          }
+          break;
+        }
+        [[fallthrough]];
+      case Kind::Text:
+      case Kind::Value: {
+        // Text as it is; anything else as its JSON, parsed when Enter takes it.
+        const bool plain = field.kind == Kind::Text && (v.is_string() || v.is_null());
+        // The widget keeps what is typed while it is active; this is what it starts from.
+        std::string text = v.is_null() ? "" : plain ? v.get<std::string>() : v.dump();
+        if (ImGui::InputTextWithHint(label, "(not given)", &text,
+                                     ImGuiInputTextFlags_EnterReturnsTrue) &&
+            (!text.empty() || !v.is_null())) {
+          if (plain) {
+            changed = text;
+          } else {
+            std::string why;
+            changed = ParseFieldValue(text, why);
+            if (!changed) {
+              refused_ = why;
+              refusedPointer_ = field.pointer;
+            }
+          }
+        }
+        break;
+      }
+    }
+    if (!field.given) ImGui::PopStyleColor();
+    ImGui::EndDisabled();
+    if (ImGui::IsItemHovered() && !field.description.empty())
+      ImGui::SetTooltip("%s%s", field.description.c_str(),
+                        field.given ? "" : "\n(not in the file: the default shown)");
+    if (changed && !readOnly) {
+      refused_ =
+          level_.Set(index, field.pointer, *changed, session_.library, session_.relativePath);
+      refusedPointer_ = refused_.empty() ? "" : field.pointer;
+    }
+    if (!refused_.empty() && refusedPointer_ == field.pointer)
+      ImGui::TextColored(ImVec4(1, 0.45f, 0.45f, 1), "Refused: %s", refused_.c_str());
+    ImGui::PopID();
   }
 
   void Shortcuts() {
@@ -659,10 +884,16 @@ class EditorWindow {
   uint64_t previewRevision_ = ~0ull;
   size_t previewFaults_ = 0;
   ViewTarget topView_, gameView_;
+  const Inspector inspector_;
+  // Templates' objects by path, read once, for what an instance's fields default to.
+  std::map<std::string, std::optional<Json>> templates_;
+  // Why the inspector's last change was refused, and the field it was for.
+  std::string refused_, refusedPointer_;
   double topZ_ = 20, topHeight_ = 42, cursorZ_ = 0;
   std::optional<size_t> placing_;
   std::optional<ImVec2> mouse_;
-  bool dragging_ = false, moved_ = false, boxing_ = false;
+  bool dragging_ = false, moved_ = false, boxing_ = false, turning_ = false, turned_ = false;
+  double turnFrom_ = 0;
   Point dragFrom_, anchor_, boxFrom_;
   std::optional<std::optional<double>> playFrom_;
   std::string status_;
