@@ -478,6 +478,29 @@ bool ReadSkins(Reader& r, const tinygltf::Model& g, Model& m) {
   return true;
 }
 
+// Each skin's reach, from the meshes it bends; a vertex naming a joint the skin lacks is refused.
+bool MeasureSkins(Reader& r, Model& m) {
+  for (ModelSkin& skin : m.skins) skin.reach.assign(skin.joints.size(), -1.0f);
+  for (const ModelNode& n : m.nodes) {
+    if (n.mesh < 0 || n.skin < 0) continue;
+    ModelSkin& skin = m.skins[static_cast<size_t>(n.skin)];
+    const ModelMesh& mesh = m.meshes[static_cast<size_t>(n.mesh)];
+    for (const ModelPrimitive& p : mesh.primitives)
+      for (const ModelVertex& v : p.vertices)
+        for (int k = 0; k < 4; ++k) {
+          if (v.weights[k] <= 0.0f) continue;
+          const size_t j = v.joints[k];
+          if (j >= skin.joints.size())
+            return r.Fail("mesh \"" + mesh.name + "\" names joint " + std::to_string(j) +
+                          " of skin \"" + skin.name + "\", which has " +
+                          std::to_string(skin.joints.size()));
+          skin.reach[j] = std::max(skin.reach[j],
+                                   glm::length(Vec3(skin.inverseBind[j] * Vec4(v.position, 1.0f))));
+        }
+  }
+  return true;
+}
+
 bool ReadClips(Reader& r, const tinygltf::Model& g, Model& m) {
   for (const tinygltf::Animation& ga : g.animations) {
     ModelClip& clip = m.clips.emplace_back();
@@ -622,7 +645,8 @@ std::shared_ptr<const Model> DecodeModel(std::span<const uint8_t> bytes, const s
       if (!good) break;
     }
   }
-  good = good && ReadNodes(r, g, *m) && ReadSkins(r, g, *m) && ReadClips(r, g, *m);
+  good = good && ReadNodes(r, g, *m) && ReadSkins(r, g, *m) && MeasureSkins(r, *m) &&
+         ReadClips(r, g, *m);
   if (!good) {
     why = r.why;
     return nullptr;

@@ -92,6 +92,9 @@ struct ModelSkin {
   std::string name;
   std::vector<int> joints;  // node indices
   std::vector<Mat4> inverseBind;
+  // Per joint, the farthest its vertices lie from it at rest (-1: it moves none), so a posed
+  // mesh is bounded by its joints wherever they go.
+  std::vector<float> reach;
 };
 
 struct ClipChannel {

@@ -11,6 +11,8 @@ namespace engine {
 void ActiveRagdoll::OnCreate() {
   // The physics world steps first, so pulls act on the poses of the step just done.
   world().Service<PhysicsWorld>();
+  // Room for the animators a knock pauses, so it allocates nothing.
+  paused_.reserve(4);
   RecordPose();
   Mode(RagdollMode::Disabled);
 }
@@ -54,8 +56,8 @@ void ActiveRagdoll::Mode(RagdollMode mode) {
   // characters then cost the physics world nothing.
   const bool simulated = mode != RagdollMode::Disabled;
   if (!simulated) ToPose();
-  if (simulated && mode_ == RagdollMode::Disabled) ToPose();
   auto& service = world().Service<Ragdolls>();
+  PauseAnimators(mode == RagdollMode::Active);
   // One list for every ragdoll: a knock mid-level allocates nothing.
   std::vector<Collider*>& colliders = service.scratch_;
   for (auto& muscle : muscles) {
@@ -74,6 +76,23 @@ void ActiveRagdoll::Mode(RagdollMode mode) {
     service.Add(*this);
   else
     service.Remove(*this);
+}
+
+void ActiveRagdoll::PauseAnimators(bool pause) {
+  if (!pause) {
+    for (const Ref<Animator>& a : paused_)
+      if (a) a->Enabled(true);
+    paused_.clear();
+    return;
+  }
+  std::vector<Animator*>& found = world().Service<Ragdolls>().animators_;
+  found.clear();
+  object().GetComponentsInChildren(found, true);
+  for (Animator* a : found)
+    if (a->Enabled()) {
+      a->Enabled(false);
+      paused_.emplace_back(a);
+    }
 }
 
 void ActiveRagdoll::Pull(float dt) {
@@ -114,6 +133,7 @@ void ActiveRagdoll::Pull(float dt) {
 Ragdolls::Ragdolls(World& world) : world_(world) {
   active_.reserve(kReserve);
   scratch_.reserve(kReserve);
+  animators_.reserve(kReserve);
   systemId_ = world.AddSystem(SystemPhase::Physics, [this] {
     const float dt = world_.time().FixedDeltaTime();
     for (size_t i = 0; i < active_.size(); ++i)

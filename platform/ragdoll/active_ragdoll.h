@@ -11,11 +11,18 @@
 //              the first back towards its pose relative to its parent muscle (limbs keep some
 //              stiffness while the body tumbles).
 // The mapping weight says how much the visible character follows the ragdoll; the muscles are
-// the character's visible parts here, so it is kept for content and has no effect of its own.
+// the character's visible parts here (the objects it draws, or a skinned mesh's joints), so it
+// is kept for content and has no effect of its own.
+//
+// Going from Disabled to simulated, each body starts where its muscle stands at that moment
+// (mid-clip, where an animator had it), and for as long as the ragdoll is Active the animators
+// on its object and below are paused, so the bodies alone move the muscles and what they draw;
+// they play on from where they were once it is Kinematic or Disabled again.
 #pragma once
 
 #include <vector>
 
+#include "platform/animation/animator.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -56,10 +63,13 @@ class ActiveRagdoll : public Component {
   };
   void RecordPose();
   void ToPose();
+  // Pauses the enabled animators from here down, or plays again those it paused.
+  void PauseAnimators(bool pause);
 
   RagdollMode mode_ = RagdollMode::Disabled;
   bool recorded_ = false;
   std::vector<Pose> pose_;
+  std::vector<Ref<Animator>> paused_;
 };
 
 // The ragdolls in Active mode, pulled once every physics step.
@@ -79,6 +89,7 @@ class Ragdolls : public WorldService {
   int systemId_;
   std::vector<Ref<ActiveRagdoll>> active_;
   std::vector<Collider*> scratch_;
+  std::vector<Animator*> animators_;
 };
 
 }  // namespace engine

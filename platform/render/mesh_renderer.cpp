@@ -1,5 +1,8 @@
 #include "platform/render/mesh_renderer.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace engine {
 
 void MeshRenderer::Resolve() const {
@@ -26,6 +29,30 @@ const std::vector<Ref<Object>>& MeshRenderer::Joints(const ModelSkin& skin) cons
     joints_.emplace_back(t ? &t->object() : nullptr);
   }
   return joints_;
+}
+
+Bounds MeshRenderer::PoseSkin(const ModelSkin& skin, std::vector<Mat4>& matrices) const {
+  const std::vector<Ref<Object>>& joints = Joints(skin);
+  const Mat4 world = transform().LocalToWorld();
+  const Mat4 toObject = glm::inverse(world);
+  // A joint without an object stays where the file has it, seen from the node drawn.
+  const ModelNode* drawn = Node();
+  const Mat4 restToWorld = drawn ? world * glm::inverse(drawn->world) : world;
+  matrices.resize(skin.joints.size());
+  Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+  for (size_t j = 0; j < skin.joints.size(); ++j) {
+    const Object* o = joints[j].Get();
+    const Mat4 joint = o ? o->transform().LocalToWorld()
+                         : restToWorld * model->nodes[static_cast<size_t>(skin.joints[j])].world;
+    matrices[j] = toObject * joint * skin.inverseBind[j];
+    if (j >= skin.reach.size() || skin.reach[j] < 0.0f) continue;
+    const float stretch = std::max(
+        {glm::length(Vec3(joint[0])), glm::length(Vec3(joint[1])), glm::length(Vec3(joint[2]))});
+    const Vec3 centre(joint[3]);
+    low = glm::min(low, centre - Vec3(skin.reach[j] * stretch));
+    high = glm::max(high, centre + Vec3(skin.reach[j] * stretch));
+  }
+  return low.x > high.x ? Bounds{} : Bounds{(low + high) * 0.5f, high - low};
 }
 
 Bounds MeshRenderer::LocalBounds() const {

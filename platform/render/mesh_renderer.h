@@ -1,13 +1,13 @@
 // A mesh drawn at its object's transform: a built-in primitive in one flat colour, or a model
 // read from a glTF file, whole or one node's mesh of it, in its materials' colours and textures
-// tinted by the colour. A figure whose parts move (the Animator's Body, Head, ArmL...) is an
-// object for each part, each naming its node. The primitives are unit sized in local space: a 1x1x1
+// tinted by the colour. A figure of rigid moving parts is an object for each part, each naming
+// its node. The primitives are unit sized in local space: a 1x1x1
 // box, a sphere of diameter 1, a capsule and a cylinder 1 wide and 2 tall along Y, and a 1x1 plane
 // in XZ facing +Y; the transform's scale sizes them. A model keeps the size it was made at.
 // A skinned mesh (a node with a skin) bends with the objects below this one that are named like
-// its joints, skinned on the GPU.
+// its joints (the Animator's Body, Head, ArmL... or a ragdoll's bodies), skinned on the GPU.
 //
-//   {"type": "MeshRenderer", "model": "models/character_0.glb", "node": "Head"}
+//   {"type": "MeshRenderer", "model": "models/character_0.glb", "node": "Figure"}
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,10 @@ class MeshRenderer : public Component {
   // nodes (the Animator moves them by the model's clips); a null Ref where there is none, and
   // the joint stays at rest. Found once per skin.
   const std::vector<Ref<Object>>& Joints(const ModelSkin& skin) const;
+  // The skin posed as its joints' objects stand now: into `matrices` one per joint, each from the
+  // mesh's space at rest to this object's space posed; returns the world box the posed mesh
+  // keeps within (by the skin's reach around each joint), for culling.
+  Bounds PoseSkin(const ModelSkin& skin, std::vector<Mat4>& matrices) const;
   // The world-space box around the mesh as its object stands now.
   Bounds WorldBounds() const { return TransformBounds(transform().LocalToWorld(), LocalBounds()); }
 

@@ -245,7 +245,7 @@ ScenePass::~ScenePass() {
 void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec3& eye,
                     const Vec3& forward, float pixelsAtOne) {
   const Mat4 world = r.transform().LocalToWorld();
-  // A posed skin may reach beyond the box of its rest pose: skinned models are not culled.
+  // A posed skin may reach beyond the box of its rest pose: it is culled by its joints below.
   const bool skinned = r.model && !r.model->skins.empty();
   if (!skinned && OutsideView(viewProjection * world, r.LocalBounds())) return;
   // Each part of a model, or the one primitive, with the box around it in its own space.
@@ -288,6 +288,7 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
   const size_t end = node ? node->firstPart + node->partCount : model.parts.size();
   const ModelSkin* posed = nullptr;
   int skinAt = -1;
+  bool skinInView = false;
   for (size_t i = first; i < end; ++i) {
     const ModelPart& part = model.parts[i];
     const size_t mesh =
@@ -304,27 +305,15 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
     const ModelSkin& s = model.skins[static_cast<size_t>(skin)];
     if (posed != &s) {
       posed = &s;
-      skinAt = PoseSkin(r, s, world);
+      skinInView = !OutsideView(viewProjection, r.PoseSkin(s, jointMatrices_));
+      skinAt = static_cast<int>(skinRows_.size());
+      if (skinInView)
+        for (const Mat4& m : jointMatrices_)
+          for (int row = 0; row < 3; ++row) skinRows_.push_back(glm::row(m, row));
     }
+    if (!skinInView) continue;
     add(gpu.meshes[mesh], world, bounds, nullptr, skinAt, static_cast<int>(s.joints.size()));
   }
-}
-
-int ScenePass::PoseSkin(const MeshRenderer& r, const ModelSkin& skin, const Mat4& world) {
-  const std::vector<Ref<Object>>& joints = r.Joints(skin);
-  const Mat4 toObject = glm::inverse(world);
-  // A joint without an object stays where the file has it, seen from the node drawn.
-  const ModelNode* node = r.Node();
-  const Mat4 restToObject = node ? glm::inverse(node->world) : Mat4(1.0f);
-  const int at = static_cast<int>(skinRows_.size());
-  for (size_t j = 0; j < skin.joints.size(); ++j) {
-    const Object* o = joints[j].Get();
-    const Mat4 joint = o ? toObject * o->transform().LocalToWorld()
-                         : restToObject * r.model->nodes[static_cast<size_t>(skin.joints[j])].world;
-    const Mat4 m = joint * skin.inverseBind[j];
-    for (int row = 0; row < 3; ++row) skinRows_.push_back(glm::row(m, row));
-  }
-  return at;
 }
 
 void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat4& viewProjection,

@@ -88,9 +88,6 @@ class ScenePass {
   const GpuModel& ModelMeshes(const Model& model);
   void Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec3& eye, const Vec3& forward,
            float pixelsAtOne);
-  // The joints' matrices of a skinned mesh as its renderer's objects pose them, into skinRows_;
-  // where they start there.
-  int PoseSkin(const MeshRenderer& r, const ModelSkin& skin, const Mat4& world);
   // Draws the records as sorted, with their instances.
   void DrawSorted(const Mat4& viewProjection, const Vec3& eye, const Color& sky);
   void DrawRuns(size_t first, size_t end);
@@ -106,6 +103,7 @@ class ScenePass {
   const Shader* using_ = nullptr;
   std::vector<Record> records_;
   std::vector<Vec4> skinRows_;
+  std::vector<Mat4> jointMatrices_;  // one skin's, before they join skinRows_
   std::vector<Instance> sorted_;
 };
 

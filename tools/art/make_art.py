@@ -8,10 +8,11 @@ or change it:
     tools/art/make_art.py [CONTENT_DIR]     # writes models/, images/, sounds/ (default: content)
 
 Models (flat-shaded, one material per colour):
-  models/stage_N.glb      the runner's four stages; nodes Body, Head, ArmL, ArmR, LegL, LegR
-                          (the Animator's parts), clips Idle, Walk, Win and Lose
-  models/character_N.glb  the four kinds of track character; nodes Body, Arms/Legs under it,
-                          and Head (the ragdoll's two bodies), clips Idle, Walk, Win and Lose
+  models/stage_N.glb      the runner's four stages and
+  models/character_N.glb  the four kinds of track character: each one skinned mesh, node Figure,
+                          over the joints Body and below it Head, ArmL, ArmR, LegL, LegR (the
+                          Animator's parts and the ragdoll's muscles), blended at the neck,
+                          shoulders and hips; clips Idle, Walk, Win and Lose
   models/coin.glb         a gold coin standing on its edge with a star on each face, node Coin
   models/finish.glb       the finish gate: nodes PostL, PostR, Banner, Line
 Pictures: images/panel.png, images/button.png (nine-slice, white to be tinted), images/coin.png.
@@ -193,6 +194,26 @@ class Gltf:
         self.doc["accessors"].append(acc)
         return len(self.doc["accessors"]) - 1
 
+    def packed(self, fmt, rows, type_, component, normalized=False, stride=None, target=None):
+        """An accessor over rows packed with one struct format each (quantised attributes)."""
+        while len(self.bin) % 4:
+            self.bin.append(0)
+        offset = len(self.bin)
+        for row in rows:
+            self.bin += struct.pack("<" + fmt, *row)
+        view = {"buffer": 0, "byteOffset": offset, "byteLength": len(self.bin) - offset}
+        if stride:
+            view["byteStride"] = stride
+        if target:
+            view["target"] = target
+        self.doc["bufferViews"].append(view)
+        acc = {"bufferView": len(self.doc["bufferViews"]) - 1, "componentType": component,
+               "count": len(rows), "type": type_}
+        if normalized:
+            acc["normalized"] = True
+        self.doc["accessors"].append(acc)
+        return len(self.doc["accessors"]) - 1
+
     def material(self, colour):
         key = tuple(round(c, 4) for c in colour)
         if key not in self.materials:
@@ -226,6 +247,54 @@ class Gltf:
                                "material": self.material(colour)})
         self.doc["meshes"].append({"name": name, "primitives": primitives})
         return len(self.doc["meshes"]) - 1
+
+    def skinned_mesh(self, name, mesh):
+        """A SkinnedMesh as indexed primitives: corners that share a place, a face direction and
+        weights are one vertex; normals are bytes and weights byte fractions (the file needs the
+        mesh quantization extension for the normals)."""
+        primitives = []
+        for colour, triangles in mesh.groups.items():
+            index_of, rows, indices = {}, [], []
+            for corners in triangles:
+                a, b, c = (p for p, _ in corners)
+                u = [b[i] - a[i] for i in range(3)]
+                v = [c[i] - a[i] for i in range(3)]
+                n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                     u[0] * v[1] - u[1] * v[0]]
+                length = math.sqrt(sum(x * x for x in n))
+                if length < 1e-9:
+                    continue  # the poles of a lathe: no area, nothing to draw
+                normal = tuple(round(127 * x / length) for x in n)
+                for p, weights in corners:
+                    key = (tuple(round(x, 5) for x in p), normal, byte_weights(weights))
+                    if key not in index_of:
+                        index_of[key] = len(rows)
+                        rows.append(key)
+                    indices.append(index_of[key])
+            positions = [x for row in rows for x in row[0]]
+            p = self.accessor("f", positions, len(rows), "VEC3", 5126, 34962, bounds=True)
+            n = self.packed("bbbx", [row[1] for row in rows], "VEC3", 5120, True, 4, 34962)
+            j = self.packed("BBBB", [row[2][0] for row in rows], "VEC4", 5121, target=34962)
+            w = self.packed("BBBB", [row[2][1] for row in rows], "VEC4", 5121, True, None, 34962)
+            i = self.accessor("H", indices, len(indices), "SCALAR", 5123, 34963)
+            primitives.append({"attributes": {"POSITION": p, "NORMAL": n, "JOINTS_0": j,
+                                              "WEIGHTS_0": w},
+                               "indices": i, "material": self.material(colour)})
+        self.doc["meshes"].append({"name": name, "primitives": primitives})
+        for key in ("extensionsUsed", "extensionsRequired"):
+            self.doc[key] = ["KHR_mesh_quantization"]
+        return len(self.doc["meshes"]) - 1
+
+    def skin(self, node, joints, rest):
+        """Gives `node` a skin over `joints` (node indices), bound where `rest` (their places in
+        the model) puts them: the joints here only move, so each inverse bind is a shift back."""
+        binds = []
+        for x, y, z in rest:
+            binds += [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -x, -y, -z, 1]
+        m = self.accessor("f", binds, len(joints), "MAT4", 5126)
+        self.doc.setdefault("skins", []).append(
+            {"joints": joints, "inverseBindMatrices": m, "skeleton": joints[0]})
+        self.doc["nodes"][node]["skin"] = len(self.doc["skins"]) - 1
 
     def node(self, name, mesh=None, translation=None, parent=None, rotation=None):
         n = {"name": name}
@@ -319,64 +388,133 @@ def head_mesh(body, kind, radius, eye_z, eye_size):
     return m
 
 
+class SkinnedMesh:
+    """Triangles grouped by colour whose corners each carry their (joint, weight) pairs."""
+
+    def __init__(self):
+        self.groups = {}  # colour tuple -> list of three (point, [(joint, weight)...])
+
+    def add(self, mesh, offset, weigh):
+        """`mesh` made in a joint's space, `offset` the joint's place in the model, weigh(point)
+        the corner's weights from its place in the model."""
+        for colour, triangles in mesh.groups.items():
+            for t in triangles:
+                corners = []
+                for p in t:
+                    q = tuple(p[i] + offset[i] for i in range(3))
+                    corners.append((q, weigh(q)))
+                self.groups.setdefault(tuple(colour), []).append(corners)
+
+
+def byte_weights(weights):
+    """Up to four (joint, weight) pairs as glTF's joint bytes and weight bytes summing to 255."""
+    kept = sorted((w, j) for j, w in weights if w > 0.5 / 255)[::-1][:4]
+    total = sum(w for w, _ in kept)
+    levels = [round(255 * w / total) for w, _ in kept]
+    levels[0] += 255 - sum(levels)
+    joints = [j for _, j in kept]
+    return (tuple(joints + [0] * (4 - len(joints))), tuple(levels + [0] * (4 - len(levels))))
+
+
+# The figures' joints, in the skin's order; the parts hang from Body as the templates nest them.
+JOINTS = ["Body", "Head", "ArmL", "ArmR", "LegL", "LegR"]
+
+
+def skinned_figure(root_name, body_at, parts, seams):
+    """One skinned mesh over the six joints. parts: joint name -> (place, mesh made in the
+    joint's space), places relative to Body (Body's own relative to the root); seams: joint name
+    -> (where it meets Body, relative to Body, and the radius over which the two blend). Near a
+    seam the corners of either side share their weight with the other, half and half at the seam
+    itself, so shoulders, hips and the neck bend smoothly."""
+    g = Gltf()
+    root = g.node(root_name)
+    figure = g.node("Figure", parent=root)
+    nodes = {"Body": g.node("Body", translation=body_at, parent=root)}
+    for name in JOINTS[1:]:
+        nodes[name] = g.node(name, translation=parts[name][0], parent=nodes["Body"])
+
+    def at(name):
+        if name == "Body":
+            return tuple(body_at)
+        return tuple(body_at[i] + parts[name][0][i] for i in range(3))
+
+    seam_at = {n: tuple(body_at[i] + seams[n][0][i] for i in range(3)) for n in seams}
+
+    def share(name, q):
+        x = math.dist(q, seam_at[name]) / seams[name][1]
+        return 0.5 * (1 - x) ** 2 if x < 1 else 0.0
+
+    def weigh_for(own):
+        index = JOINTS.index(own)
+        if own == "Body":
+            def weigh(q):
+                shares = [(JOINTS.index(n), share(n, q)) for n in seams]
+                return [(index, 1 - sum(w for _, w in shares))] + shares
+        else:
+            def weigh(q):
+                w = share(own, q)
+                return [(index, 1 - w), (0, w)]
+        return weigh
+
+    mesh = SkinnedMesh()
+    for name in JOINTS:
+        mesh.add(parts[name][1], at(name), weigh_for(name))
+    g.doc["nodes"][figure]["mesh"] = g.skinned_mesh("Figure", mesh)
+    g.skin(figure, [nodes[n] for n in JOINTS], [at(n) for n in JOINTS])
+    return g, nodes
+
+
 def stage_model(kind):
     """The runner at one stage, in the layout of Runner/Stage_N: Body at the origin (the object's
     pivot is the body's middle), Head 0.95 up, arms from the shoulders, legs from the hips."""
     body_hex, limb_hex = KINDS[kind]
     body, limb = hex_colour(body_hex), hex_colour(limb_hex)
-    g = Gltf()
-    root = g.node("Stage")
     torso = capsule(body, 0.375, 1.4, sides=10, caps=3)
     torso.add(box(hex_colour(limb_hex), (0.5, 0.09, 0.5)), (0, -0.3, 0.12))  # a belt
-    b = g.node("Body", torso, (0, 0, 0), root)
-    h = g.node("Head", head_mesh(body, kind, 0.3, 0.24, 0.055), (0, 0.95, 0), b)
-    arm = capsule(limb, 0.1, 0.6, sides=6, caps=2)
-    arms = [g.node(n, Mesh().add(arm, (0, -0.25, 0)), (x * 0.45, 0.25, 0), b)
-            for n, x in (("ArmL", -1), ("ArmR", 1))]
+    arm = Mesh().add(capsule(limb, 0.1, 0.6, sides=6, caps=2), (0, -0.25, 0))
     leg = capsule(limb, 0.11, 0.54, sides=6, caps=2)
     leg.add(box(limb, (0.22, 0.1, 0.3)), (0, -0.23, 0.05))  # feet
-    legs = [g.node(n, Mesh().add(leg, (0, -0.25, 0)), (x * 0.17, -0.5, 0), b)
-            for n, x in (("LegL", -1), ("LegR", 1))]
-    figure_clips(g, b, h, arms, legs, (0, 0, 0), (0, 0.95, 0),
-                 [(-0.45, 0.25, 0), (0.45, 0.25, 0)], [(-0.17, -0.5, 0), (0.17, -0.5, 0)])
+    leg = Mesh().add(leg, (0, -0.25, 0))
+    parts = {"Body": ((0, 0, 0), torso),
+             "Head": ((0, 0.95, 0), head_mesh(body, kind, 0.3, 0.24, 0.055)),
+             "ArmL": ((-0.45, 0.25, 0), arm), "ArmR": ((0.45, 0.25, 0), arm),
+             "LegL": ((-0.17, -0.5, 0), leg), "LegR": ((0.17, -0.5, 0), leg)}
+    seams = {"Head": ((0, 0.68, 0), 0.3),
+             "ArmL": ((-0.42, 0.27, 0), 0.3), "ArmR": ((0.42, 0.27, 0), 0.3),
+             "LegL": ((-0.17, -0.5, 0), 0.3), "LegR": ((0.17, -0.5, 0), 0.3)}
+    g, n = skinned_figure("Stage", (0, 0, 0), parts, seams)
+    figure_clips(g, n["Body"], n["Head"], [n["ArmL"], n["ArmR"]], [n["LegL"], n["LegR"]],
+                 (0, 0, 0))
     return g
 
 
 def character_model(kind):
     """A track character in the layout of Characters/Character_N: Body 0.8 up holding the arms
-    and legs (they stay with the body's rigid body when knocked), Head 0.9 above the body."""
+    and legs, Head 0.9 above the body; the arms lean out 15 degrees in their own shape."""
     body_hex, limb_hex = KINDS[kind]
     body, limb = hex_colour(body_hex), hex_colour(limb_hex)
-    g = Gltf()
-    root = g.node("Character")
-    torso = capsule(body, 0.35, 1.3, sides=10, caps=3)
-    b = g.node("Body", torso, (0, 0.8, 0), root)
     arm = capsule(limb, 0.09, 0.56, sides=6, caps=2)
-    arms = [g.node(n, rotate_z(arm, z), (x * 0.42, 0.05, 0), b)
-            for n, x, z in (("ArmL", -1, 15), ("ArmR", 1, -15))]
     leg = capsule(limb, 0.1, 0.5, sides=6, caps=2)
-    legs = [g.node(n, leg, (x * 0.16, -0.62, 0), b) for n, x in (("LegL", -1), ("LegR", 1))]
-    h = g.node("Head", head_mesh(body, kind, 0.275, 0.22, 0.05), (0, 0.9, 0), b)
-    figure_clips(g, b, h, arms, legs, (0, 0.8, 0), (0, 0.9, 0),
-                 [(-0.42, 0.05, 0), (0.42, 0.05, 0)], [(-0.16, -0.62, 0), (0.16, -0.62, 0)],
-                 arm_rest=(15, -15))
+    parts = {"Body": ((0, 0.8, 0), capsule(body, 0.35, 1.3, sides=10, caps=3)),
+             "Head": ((0, 0.9, 0), head_mesh(body, kind, 0.275, 0.22, 0.05)),
+             "ArmL": ((-0.42, 0.05, 0), rotate_z(arm, 15)),
+             "ArmR": ((0.42, 0.05, 0), rotate_z(arm, -15)),
+             "LegL": ((-0.16, -0.62, 0), leg), "LegR": ((0.16, -0.62, 0), leg)}
+    seams = {"Head": ((0, 0.64, 0), 0.3),
+             "ArmL": ((-0.36, 0.3, 0), 0.28), "ArmR": ((0.36, 0.3, 0), 0.28),
+             "LegL": ((-0.16, -0.4, 0), 0.28), "LegR": ((0.16, -0.4, 0), 0.28)}
+    g, n = skinned_figure("Character", (0, 0.8, 0), parts, seams)
+    figure_clips(g, n["Body"], n["Head"], [n["ArmL"], n["ArmR"]], [n["LegL"], n["LegR"]],
+                 (0, 0.8, 0))
     return g
 
 
-def figure_clips(g, body, head, arms, legs, body_at, head_at, arms_at, legs_at,
-                 arm_rest=(0, 0)):
+def figure_clips(g, body, head, arms, legs, body_at):
     """Idle, Walk, Win and Lose: the built-in clips' moves, as keyframes in the file."""
     tau = 2 * math.pi
 
     def at(base, dy=0.0):
         return [base[0], base[1] + dy, base[2]]
-
-    def turn(axis, degrees, rest_z=0.0):
-        # An arm's rest lean about Z comes first, as the template's rotation has it.
-        if rest_z == 0.0:
-            return quat(axis, degrees)
-        return mul(quat("z", rest_z), quat(axis, degrees)) if axis != "z" else quat(
-            "z", rest_z + degrees)
 
     def mul(a, b):
         ax, ay, az, aw = a
@@ -388,16 +526,16 @@ def figure_clips(g, body, head, arms, legs, body_at, head_at, arms_at, legs_at,
     g.clip("Idle", 2.0, [
         (body, "translation", lambda t: at(body_at, 0.02 * math.sin(tau * t / 2))),
         (head, "rotation", lambda t: quat("z", 3 * math.sin(tau * t / 2))),
-        (arms[0], "rotation", lambda t: turn("z", -4 * math.sin(tau * t / 2), arm_rest[0])),
-        (arms[1], "rotation", lambda t: turn("z", 4 * math.sin(tau * t / 2), arm_rest[1])),
+        (arms[0], "rotation", lambda t: quat("z", -4 * math.sin(tau * t / 2))),
+        (arms[1], "rotation", lambda t: quat("z", 4 * math.sin(tau * t / 2))),
     ])
     # Walk: two strides a second, legs opposite each other and arms opposite the legs.
     swing = lambda t: math.sin(tau * 2 * t)  # noqa: E731
     g.clip("Walk", 0.5, [
         (legs[0], "rotation", lambda t: quat("x", 35 * swing(t))),
         (legs[1], "rotation", lambda t: quat("x", -35 * swing(t))),
-        (arms[0], "rotation", lambda t: turn("x", -30 * swing(t), arm_rest[0])),
-        (arms[1], "rotation", lambda t: turn("x", 30 * swing(t), arm_rest[1])),
+        (arms[0], "rotation", lambda t: quat("x", -30 * swing(t))),
+        (arms[1], "rotation", lambda t: quat("x", 30 * swing(t))),
         (body, "translation", lambda t: at(body_at, 0.06 * abs(swing(t)))),
         (body, "rotation", lambda t: quat("x", 4)),
         (head, "rotation", lambda t: quat("z", 3 * swing(t))),
@@ -418,8 +556,8 @@ def figure_clips(g, body, head, arms, legs, body_at, head_at, arms_at, legs_at,
         (body, "translation", lambda t: at(body_at, -0.05)),
         (body, "rotation", lambda t: quat("x", 12)),
         (head, "rotation", lambda t: mul(quat("x", 20), quat("y", 25 * shake(t)))),
-        (arms[0], "rotation", lambda t: turn("x", 10, arm_rest[0])),
-        (arms[1], "rotation", lambda t: turn("x", 10, arm_rest[1])),
+        (arms[0], "rotation", lambda t: quat("x", 10)),
+        (arms[1], "rotation", lambda t: quat("x", 10)),
     ], keys=17)
 
 

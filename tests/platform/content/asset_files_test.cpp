@@ -137,7 +137,7 @@ TEST(SoundFileTest, ShippedOggFilesDecode) {
   EXPECT_GT(decoded, 0);
 }
 
-TEST(ShippedArtTest, EveryFigureHasAClipForEachStateOfTheAnimator) {
+TEST(ShippedArtTest, EveryFigureIsOneSkinOverTheSixPartsWithAClipForEachStateOfTheAnimator) {
   const std::filesystem::path models = std::filesystem::path(RUNNER_CONTENT_DIR) / "models";
   for (const char* kind : {"stage_", "character_"})
     for (int n = 0; n < 4; ++n) {
@@ -146,6 +146,16 @@ TEST(ShippedArtTest, EveryFigureHasAClipForEachStateOfTheAnimator) {
       const auto model = engine::DecodeModel(FileBytes(models / file), "models/" + file,
                                              engine::ModelFileReader(), why);
       ASSERT_TRUE(model) << why;
+      // The parts' objects (the Animator's, the ragdoll's muscles) are the skin's joints.
+      ASSERT_EQ(model->skins.size(), 1u) << file;
+      std::vector<std::string> joints;
+      for (const int j : model->skins[0].joints)
+        joints.push_back(model->nodes[static_cast<size_t>(j)].name);
+      EXPECT_EQ(joints, (std::vector<std::string>{"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"}))
+          << file;
+      const engine::ModelNode* figure = model->FindNode("Figure");
+      ASSERT_NE(figure, nullptr) << file;
+      EXPECT_EQ(figure->skin, 0) << file;
       for (const auto state : {engine::Animator::State::Idle, engine::Animator::State::Walk,
                                engine::Animator::State::Win, engine::Animator::State::Lose})
         EXPECT_NE(model->FindClip(engine::Animator::StateName(state)), nullptr)
