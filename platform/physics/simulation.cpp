@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -43,6 +44,12 @@ constexpr btScalar kDormantReach = 2;
 constexpr btScalar kNearMargin = 0.5;
 constexpr btScalar kLookAheadSeconds = 0.1;
 constexpr btScalar kMaxMargin = 8;
+// A static box longer than kLongBox along an axis is simulated as tiles kTile long (at most
+// kMaxTiles of them, longer ones past that): against one box kilometres long the contact points
+// lose their precision, and a body at rest on it far from its middle jitters awake for ever.
+constexpr btScalar kLongBox = 512;
+constexpr btScalar kTile = 64;
+constexpr int kMaxTiles = 8192;
 // Steps with nothing moving near before a dormant thing in the world is parked again.
 constexpr uint32_t kIdleSteps = 30;
 // Steps after a side of a parked thing's old contact woke during which the contact still counts:
@@ -309,6 +316,7 @@ void Simulation::Leave(Rigidbody& body) {
     for (ColliderState* m : *list) {
       m->body = nullptr;
       m->id = 0;
+      heldStale_ = true;
       colliderQueue_.emplace_back(&m->component);
     }
     list->clear();
@@ -437,6 +445,7 @@ void Simulation::Join(BodyState& b) {
       if (std::find(members_.begin(), members_.end(), old) == members_.end()) {
         old->body = nullptr;
         old->id = 0;
+        heldStale_ = true;
         colliderQueue_.emplace_back(&old->component);
       }
   b.solids.clear();
@@ -507,10 +516,12 @@ void Simulation::TakeOut(BodyState& b) {
 void Simulation::Detach(ColliderState& c) {
   if (!c.id) return;
   c.id = 0;
+  heldStale_ = true;
   BodyState* b = c.body;
   if (!b) {
     Forget(c.dormant);
     Remove(c.object.get());
+    for (const auto& tile : c.tiles) Remove(&tile->object);
     return;
   }
   // The body's shape refers to this collider's: take the body out until it is rebuilt.
@@ -550,9 +561,58 @@ void Simulation::EnterStatic(ColliderState& c) {
   c.object->setUserIndex(kColliderOwner);
   // Asleep: Bullet neither refreshes its bounds nor tests it against other sleeping things.
   c.object->forceActivationState(ISLAND_SLEEPING);
-  if (!MakeDormant(c.dormant, false))
-    Insert(c.object.get(), c.trigger ? kTrigger : kStatic, c.trigger ? kTriggerMask : kStaticMask);
+  const int group = c.trigger ? kTrigger : kStatic;
+  const int mask = c.trigger ? kTriggerMask : kStaticMask;
+  if (TileLongBox(c))
+    for (const auto& tile : c.tiles) Insert(&tile->object, group, mask);
+  else if (!MakeDormant(c.dormant, false))
+    Insert(c.object.get(), group, mask);
   c.id = ++nextId_;
+}
+
+bool Simulation::TileLongBox(ColliderState& c) {
+  c.tiles.clear();
+  if (c.shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  const auto& box = static_cast<const btBoxShape&>(*c.shape);
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  const btScalar longest = 2 * half[half.maxAxis()];
+  if (!(longest > kLongBox) || !std::isfinite(longest)) return false;
+  int count[3];
+  for (btScalar tile = kTile;; tile *= 2) {
+    for (int axis = 0; axis < 3; ++axis)
+      count[axis] = static_cast<int>(
+          std::clamp(std::ceil(2 * half[axis] / tile), btScalar(1), btScalar(kMaxTiles + 1)));
+    if (static_cast<long>(count[0]) * count[1] * count[2] <= kMaxTiles) break;
+  }
+  // Neighbours overlap by twice the margin, so that where one tile's rounded edge dips, the
+  // other's flat face is already there: nothing resting across a seam feels it.
+  const btScalar overlap = box.getMargin();
+  const btTransform& pose = c.object->getWorldTransform();
+  btVector3 from, to;
+  const auto span = [&](int axis, int i) {
+    const btScalar share = 2 * half[axis] / static_cast<btScalar>(count[axis]);
+    from[axis] = -half[axis] + share * static_cast<btScalar>(i) - (i > 0 ? overlap : 0);
+    to[axis] =
+        -half[axis] + share * static_cast<btScalar>(i + 1) + (i + 1 < count[axis] ? overlap : 0);
+  };
+  for (int x = 0; x < count[0]; ++x)
+    for (int y = 0; y < count[1]; ++y)
+      for (int z = 0; z < count[2]; ++z) {
+        span(0, x);
+        span(1, y);
+        span(2, z);
+        auto& tile =
+            *c.tiles.emplace_back(std::make_unique<ColliderState::Tile>((to - from) * 0.5));
+        tile.shape.setMargin(box.getMargin());
+        tile.object.setCollisionShape(&tile.shape);
+        tile.object.setWorldTransform(pose *
+                                      btTransform(btQuaternion::getIdentity(), (from + to) * 0.5));
+        tile.object.setCollisionFlags(c.object->getCollisionFlags());
+        tile.object.setUserPointer(&c);
+        tile.object.setUserIndex(kColliderOwner);
+        tile.object.forceActivationState(ISLAND_SLEEPING);
+      }
+  return true;
 }
 
 void Simulation::MakeTrigger(BodyState& b, ColliderState& t) {
@@ -773,10 +833,17 @@ void Simulation::FindNewContacts() {
       fresh_.push_back(Describe(t));
   }
   std::swap(touching_, previous_);
+  // A held contact can only stop being held when a side leaves, changes or wakes: a long level
+  // holds the contacts of thousands of parked characters, not worth a look at every step.
+  if (!heldStale_ && heldEnding_ == 0) return;
+  heldStale_ = false;
+  heldEnding_ = 0;
   std::erase_if(held_, [this](Held& h) {
     if (StillHeld(h.a, h.idA) && StillHeld(h.b, h.idB)) return false;
     if (!h.ended) h.ended = step_;
-    return step_ - h.ended >= kHeldGraceSteps;
+    if (step_ - h.ended >= kHeldGraceSteps) return true;
+    ++heldEnding_;
+    return false;
   });
 }
 
@@ -914,6 +981,7 @@ void Simulation::Rouse(Dormant& d) {
   if (!d.link) return;
   if (d.parked) Unpark(d);
   Unlink(d);
+  heldStale_ = true;
   --dormantCount_;
   std::erase(unparked_, &d);
 }
@@ -921,6 +989,7 @@ void Simulation::Rouse(Dormant& d) {
 void Simulation::Forget(Dormant& d) {
   if (d.link) {
     Unlink(d);
+    heldStale_ = true;
     --dormantCount_;
     if (!d.parked) std::erase(unparked_, &d);
     d.parked = false;
@@ -1041,9 +1110,11 @@ void Simulation::ParkIdle() {
     unparked_[i] = unparked_.back();
     unparked_.pop_back();
   }
-  if (held_.size() != heldBefore)
-    std::sort(held_.begin(), held_.end(),
-              [](const Held& x, const Held& y) { return x.key < y.key; });
+  if (held_.size() == heldBefore) return;
+  // The few new ones go to their places among the many (a merge would allocate).
+  const auto byKey = [](const Held& x, const Held& y) { return x.key < y.key; };
+  for (auto it = held_.begin() + static_cast<std::ptrdiff_t>(heldBefore); it != held_.end(); ++it)
+    std::rotate(std::upper_bound(held_.begin(), it, *it, byKey), it, it + 1);
 }
 
 // ---------------------------------------------------------------- joints

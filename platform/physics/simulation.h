@@ -141,6 +141,14 @@ struct ColliderState {
   bool trigger = false;
   // Used while it is static.
   Dormant dormant;
+  // A long static box enters the simulation as these tiles instead of its object (see
+  // TileLongBox).
+  struct Tile {
+    explicit Tile(const btVector3& half) : shape(half) {}
+    btBoxShape shape;
+    btCollisionObject object;
+  };
+  std::vector<std::unique_ptr<Tile>> tiles;
 };
 
 struct BodyState {
@@ -307,6 +315,9 @@ class Simulation {
   void Detach(ColliderState& c);
   void Adopt(BodyState& b, ColliderState& c);
   void EnterStatic(ColliderState& c);
+  // Cuts a long static box into tiles, each a collision object like the box's own; false when
+  // the collider is simulated as it is.
+  static bool TileLongBox(ColliderState& c);
   void MakeTrigger(BodyState& b, ColliderState& t);
   // Dormancy: MakeDormant puts it in the grid (parked, or in the world for now) unless it is
   // too big to be worth it; Rouse takes it out of the grid and back into the world for good;
@@ -396,6 +407,10 @@ class Simulation {
   std::vector<Dormant*> unparked_;
   // Sorted by key.
   std::vector<Held> held_;
+  // Whether a side of a held contact may have left, changed or woken since the last look; how
+  // many held contacts are in their grace steps.
+  bool heldStale_ = false;
+  int heldEnding_ = 0;
   uint32_t step_ = 0;
 };
 

@@ -121,5 +121,30 @@ TEST_F(PhysicsTest, AKnockedBodyThatFallsOffLeavesTheWorldAndOneAtRestIsParked) 
   EXPECT_EQ(physics().Fallen(), 1);
 }
 
+// Characters knocked onto a ground 10 km long, far from its middle: against one box that long
+// the contact points lose their precision and a body lying on it jitters awake for ever.
+TEST_F(PhysicsTest, CapsulesKnockedOntoAVeryLongGroundFarFromItsMiddleComeToRest) {
+  engine::Object& ground = Make("ground", {0, -0.5f, 5000});
+  ground.AddComponent<engine::BoxCollider>().size = {20, 1, 10000};
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < 8; ++i) {
+    engine::Object& o = Make("character", {static_cast<float>(i) - 4, 0.8f, 30.0f + 2 * i});
+    auto& capsule = o.AddComponent<engine::CapsuleCollider>();
+    capsule.radius = 0.35f;
+    capsule.height = 1.6f;
+    Rigidbody& body = Body(o);
+    body.linearDamping = body.angularDamping = 0.1f;
+    bodies.push_back(&body);
+  }
+  Step();
+  for (size_t i = 0; i < bodies.size(); ++i)
+    bodies[i]->AddForce({i % 2 ? 3.0f : -3.0f, 1, 2}, engine::ForceMode::Impulse);
+  StepSeconds(20);
+  for (const Rigidbody* body : bodies) {
+    EXPECT_TRUE(body->IsSleeping()) << "at " << body->Position().x << ", " << body->Position().z;
+    EXPECT_GT(body->Position().y, 0.2f) << "on the ground";
+  }
+}
+
 }  // namespace
 }  // namespace physics_test
