@@ -339,7 +339,7 @@ class EditorWindow {
         draw->AddCircle(*at, top ? PixelsPerUnit(size) * 1.0f : 14.0f,
                         fault ? IM_COL32(255, 70, 70, 255) : IM_COL32(255, 220, 40, 255), 24, 2.5f);
     }
-    if (top && !level_.Selection().empty())
+    if (top && Turnable())
       if (const auto a = screen(level_.PositionOf(level_.Selection().front())),
           b = screen(HandleOf(level_.Selection().front()));
           a && b) {
@@ -376,13 +376,18 @@ class EditorWindow {
     }
     draw->PopClipRect();
     // A press on the turning handle (or anywhere with R held) turns the selection.
-    const bool onHandle = top && !level_.Selection().empty() && [&] {
+    const bool onHandle = top && Turnable() && [&] {
       const auto b = screen(HandleOf(level_.Selection().front()));
       const ImVec2 m = ImGui::GetMousePos();
       return b && std::hypot(m.x - b->x, m.y - b->y) <= kHandleRadius + 4;
     }();
     Mouse(ground, hovered, active, top, onHandle);
     ImGui::End();
+  }
+
+  // The mouse turns a selection whose first object it could pick (not the track, the runner).
+  bool Turnable() const {
+    return !level_.Selection().empty() && level_.Pickable(level_.Selection().front());
   }
 
   // The end of the turning handle: ahead of the object in the direction it faces.
@@ -411,7 +416,7 @@ class EditorWindow {
     }
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) placing_.reset();
     const bool pressed = hovered && ground && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-    if (pressed && !level_.Selection().empty() &&
+    if (pressed && Turnable() &&
         (onHandle || ImGui::IsKeyDown(static_cast<ImGuiKey>(SDL_SCANCODE_R)))) {
       turning_ = true;
       turned_ = false;
@@ -440,7 +445,8 @@ class EditorWindow {
       const double dx = ground->x - dragFrom_.x, dz = ground->z - dragFrom_.z;
       const Point to = level_.Snapped({anchor_.x + dx, 0, anchor_.z + dz});
       const Point now = level_.PositionOf(level_.Selection().front());
-      if (to.x != now.x || to.z != now.z) {
+      // A click without a drag leaves an object where it stands, snapped or not.
+      if ((moved_ || std::hypot(dx, dz) > 0.1) && (to.x != now.x || to.z != now.z)) {
         // One drag is one step of undo however far it goes.
         if (moved_) level_.Undo();
         level_.MoveTo(anchor_.x + dx, anchor_.z + dz);
@@ -772,8 +778,11 @@ class EditorWindow {
           level_.Set(index, field.pointer, *changed, session_.library, session_.relativePath);
       refusedPointer_ = refused_.empty() ? "" : field.pointer;
     }
-    if (!refused_.empty() && refusedPointer_ == field.pointer)
-      ImGui::TextColored(ImVec4(1, 0.45f, 0.45f, 1), "Refused: %s", refused_.c_str());
+    if (!refused_.empty() && refusedPointer_ == field.pointer) {
+      ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.45f, 0.45f, 1));
+      ImGui::TextWrapped("Refused: %s", refused_.c_str());
+      ImGui::PopStyleColor();
+    }
     ImGui::PopID();
   }
 
