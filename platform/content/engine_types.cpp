@@ -198,7 +198,8 @@ void RegisterPhysicsTypes(Registry& r) {
       .Field("muscleWeight", &ActiveRagdoll::muscleWeight)
       .Field("muscles", &ActiveRagdoll::muscles)
       .Field("pinStrength", &ActiveRagdoll::pinStrength)
-      .Field("muscleStrength", &ActiveRagdoll::muscleStrength);
+      .Field("muscleStrength", &ActiveRagdoll::muscleStrength)
+      .Field("shownWhileLetGo", &ActiveRagdoll::shownWhileLetGo);
 }
 
 }  // namespace

@@ -129,7 +129,9 @@ bool Rigidbody::Dynamic() const {
 }
 
 void Rigidbody::Wake() {
-  state_->rb.activate(true);
+  // An awake body keeps its count towards sleep: small pushes every step (a ragdoll's muscles
+  // against the ground) must not keep it awake for ever; a big one shows in its speed.
+  if (!state_->rb.isActive()) state_->rb.activate(true);
   if (state_->sim) state_->sim->NoteAwake(*state_);
 }
 

@@ -28,6 +28,8 @@ constexpr int kTriggerMask = kDynamic | kKinematic;
 enum Owner : int { kBodyOwner = 1, kColliderOwner = 2 };
 
 constexpr size_t kReserve = 256;
+// How much of a cone-twist joint's anchor gap a step closes (Bullet's own is 0.2).
+constexpr btScalar kJointErp = 0.8f;
 // Entries from this many on (a level loading) are worth putting Bullet's arrays in order for.
 constexpr size_t kBulkEntry = 64;
 
@@ -152,6 +154,9 @@ btTypedConstraint& MakeConstraint(ConstraintSlot& slot, const Joint& j, btRigidB
       auto& cone = slot.Make<btConeTwistConstraint>(a, b, frameA, frameB);
       const btScalar swing = btRadians(j.swingAngle);
       cone.setLimit(swing, swing, btRadians(j.twistAngle));
+      // Pulls the two anchors back together faster than a contact's push-out: a ragdoll's light
+      // limbs, struck or landing hard, otherwise part from their body for a few steps.
+      for (int axis = 0; axis < 3; ++axis) cone.setParam(BT_CONSTRAINT_ERP, kJointErp, axis);
       return cone;
     }
     case JointType::Fixed:

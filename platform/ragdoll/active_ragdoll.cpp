@@ -72,6 +72,7 @@ void ActiveRagdoll::Mode(RagdollMode mode) {
         c->Enabled(simulated);
   }
   mode_ = mode;
+  ShowLetGo(mode == RagdollMode::Active && pinWeight <= 0);
   if (mode == RagdollMode::Active)
     service.Add(*this);
   else
@@ -95,9 +96,16 @@ void ActiveRagdoll::PauseAnimators(bool pause) {
     }
 }
 
+void ActiveRagdoll::ShowLetGo(bool letGo) {
+  if (Object* shown = shownWhileLetGo.Get(); shown && shown->ActiveSelf() != letGo)
+    shown->SetActive(letGo);
+}
+
 void ActiveRagdoll::Pull(float dt) {
   const float pin = std::clamp(pinWeight, 0.0f, 1.0f);
   const float muscle = std::clamp(muscleWeight, 0.0f, 1.0f);
+  // The pin weight is a plain field, so a let-go is seen here, at the step after it.
+  ShowLetGo(pin <= 0);
   for (size_t i = 0; i < muscles.size() && i < pose_.size(); ++i) {
     Rigidbody* body = muscles[i].Get();
     if (!body || body->IsSleeping()) continue;

@@ -18,6 +18,9 @@
 // (mid-clip, where an animator had it), and for as long as the ragdoll is Active the animators
 // on its object and below are paused, so the bodies alone move the muscles and what they draw;
 // they play on from where they were once it is Kinematic or Disabled again.
+//
+// An object can be shown only while the ragdoll is let go (active, pin weight 0): the shadows of
+// the separate parts, which would pile up under a standing character.
 #pragma once
 
 #include <vector>
@@ -43,6 +46,8 @@ class ActiveRagdoll : public Component {
   float pinStrength = 60.0f;
   // How hard a muscle weight of 1 turns a muscle back to its pose (1/s^2).
   float muscleStrength = 40.0f;
+  // Active exactly while the ragdoll is let go; empty shows nothing.
+  Ref<Object> shownWhileLetGo;
 
   RagdollMode Mode() const { return mode_; }
   void Mode(RagdollMode mode);
@@ -65,6 +70,7 @@ class ActiveRagdoll : public Component {
   void ToPose();
   // Pauses the enabled animators from here down, or plays again those it paused.
   void PauseAnimators(bool pause);
+  void ShowLetGo(bool letGo);
 
   RagdollMode mode_ = RagdollMode::Disabled;
   bool recorded_ = false;

@@ -2,6 +2,7 @@
 // others are knocked away, and the finish completes the level.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 
 #include "game/flow/game_manager.h"
@@ -14,6 +15,7 @@
 #include "platform/camera/camera.h"
 #include "platform/content/content_library.h"
 #include "platform/content/engine_types.h"
+#include "platform/physics/joint.h"
 #include "platform/render/blob_shadow.h"
 #include "platform/render/confetti_burst.h"
 #include "tests/support/game_test.h"
@@ -38,6 +40,41 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   game::M_Observer::OnGameStart.Raise();
   auto& touch = world().Service<engine::Touch>();
   const float centre = world().screen().Width() / 2.0f;
+  // Each joint's anchor as placed on both of its bodies while the characters stand: a tumble
+  // must keep the two together (the parts attached, nothing NaN).
+  struct Anchors {
+    engine::Ref<engine::Rigidbody> own, other;
+    engine::Vec3 onOwn, onOther;
+    float Gap() const {
+      return glm::distance(own->transform().TransformPoint(onOwn),
+                           other->transform().TransformPoint(onOther));
+    }
+  };
+  std::vector<Anchors> anchors;
+  std::vector<engine::Joint*> joints;
+  world().FindComponents(joints, true);
+  for (const engine::Joint* j : joints) {
+    auto* own = j->GetComponent<engine::Rigidbody>();
+    const engine::Vec3 at = own->transform().TransformPoint(j->anchor);
+    anchors.push_back({own, j->connectedBody, j->anchor,
+                       j->connectedBody->transform().InverseTransformPoint(at)});
+  }
+  ASSERT_GE(anchors.size(), characters.size() * 5);
+  float widest = 0;
+  const auto watchJoints = [&] {
+    for (const Anchors& a : anchors)
+      if (a.own && a.other) {
+        const float gap = a.Gap();
+        ASSERT_TRUE(std::isfinite(gap)) << a.own->object().Path();
+        widest = std::max(widest, gap);
+      }
+  };
+  const auto watchFor = [&](double seconds) {
+    for (long frame = host().FramesFor(seconds); frame > 0; --frame) {
+      host().Frame();
+      watchJoints();
+    }
+  };
   touch.FingerDown(0, {centre, 400});
   host().Frame();
   // Each frame, put the finger where the next matching character stands.
@@ -57,6 +94,7 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
         centre + (aim - runner->InitialPlayerPosition) / 10.0f * world().screen().Width();
     touch.FingerMove(0, {x, 400});
     host().Frame();
+    watchJoints();
   }
   EXPECT_TRUE(game::GameManager::GameHasFinished);
   EXPECT_EQ(game::M_Level::LevelNumber(), 2);
@@ -68,26 +106,39 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   }
   EXPECT_GE(collected, runner->Stage());
   EXPECT_EQ(runner->PlayerAnimatorState, game::PlayerAnimatorState::Win);
-  // Where a knocked character flew, its shadow lies under it on the ground, smaller.
-  {
+  // Every part of a knocked character has its shadow on the ground under it, in flight and
+  // once it lies still; the parts' shadows show only once it is let go.
+  const auto shadowsUnderEveryPart = [&](const game::CollectibleCharacter& c) {
     const engine::DrawnPoses drawn(world());
-    int flown = 0;
-    for (const game::CollectibleCharacter* c : characters) {
-      if (!c->Knocked()) continue;
-      const auto* shadow = c->object().GetComponentInChildren<engine::BlobShadow>();
-      ASSERT_TRUE(shadow && shadow->caster);
-      const engine::Vec3 body = shadow->caster->transform().Position();
+    std::vector<engine::BlobShadow*> shadows;
+    c.object().GetComponentsInChildren(shadows);
+    EXPECT_EQ(shadows.size(), c.Ragdoll->muscles.size()) << c.object().Path();
+    for (const engine::BlobShadow* shadow : shadows) {
+      const engine::Vec3 part = shadow->caster->transform().Position();
       const engine::Vec3 at = shadow->transform().Position();
-      EXPECT_NEAR(at.x, body.x, 1e-4f);
-      EXPECT_NEAR(at.z, body.z, 1e-4f);
+      EXPECT_NEAR(at.x, part.x, 1e-4f) << shadow->object().Path();
+      EXPECT_NEAR(at.z, part.z, 1e-4f) << shadow->object().Path();
       EXPECT_LT(at.y, 0.05f);
-      flown += glm::distance(body, c->transform().Position()) > 1.5f;
     }
-    EXPECT_GT(flown, 0);
+  };
+  std::vector<engine::Ref<game::CollectibleCharacter>> knockedAway;
+  for (game::CollectibleCharacter* c : characters)
+    if (c->Knocked()) knockedAway.emplace_back(c);
+  int flown = 0;
+  for (const auto& c : knockedAway) {
+    shadowsUnderEveryPart(*c);
+    // Flown: every part well away from where the character stood.
+    int far = 0;
+    for (const auto& part : c->Ragdoll->muscles) {
+      const engine::Vec3 away = part->transform().Position() - c->transform().Position();
+      far += glm::length(engine::Vec2(away.x, away.z)) > 1.5f;
+    }
+    flown += far == static_cast<int>(c->Ragdoll->muscles.size());
   }
+  EXPECT_GT(flown, 0);
   // Content makes the sounds: each floating caption an add-part pop, the finish gate confetti
   // (the shipped clips are sound files: "sounds/pop2.ogg").
-  host().RunSeconds(1);
+  watchFor(1);
   int pops = 0, confetti = 0, knocks = 0;
   for (const auto& r : world().Service<engine::AudioDevice>().Requests()) {
     pops += r.clip.starts_with("sounds/pop");
@@ -112,8 +163,23 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   };
   EXPECT_TRUE(bursts[0]->Playing() && bursts[1]->Playing());
   EXPECT_GT(flying(), 100);
-  host().RunSeconds(2);
+  watchFor(2);
   EXPECT_EQ(flying(), 0);
+  // Landed: all that are still on the ground lie still, every part with its shadow under it.
+  watchFor(5);
+  int landed = 0;
+  for (const auto& c : knockedAway) {
+    if (!c || !c->Ragdoll->muscles.front()->object().ActiveInHierarchy()) continue;
+    EXPECT_TRUE(c->AtRest()) << c->object().Path();
+    for (const auto& part : c->Ragdoll->muscles)
+      EXPECT_LT(part->transform().Position().y, 0.6f) << part->object().Path();
+    shadowsUnderEveryPart(*c);
+    ++landed;
+  }
+  EXPECT_GT(landed, 0);
+  EXPECT_LT(widest, 0.1f);
+  std::cout << "widest joint gap " << widest << ", " << flown << " flown, " << landed
+            << " landed of " << knockedAway.size() << " knocked\n";
   EXPECT_TRUE(Errors().empty()) << Errors().front();
   std::cout << "stage " << runner->Stage() << ", collected " << collected << ", knocked " << knocked
             << ", at z " << runner->transform().Position().z << "\n";

@@ -1,5 +1,5 @@
-// The ragdoll's three modes on a two-muscle character over real physics, and a skinned figure
-// handed from its clip to its bodies.
+// The ragdoll's three modes on a two-muscle character over real physics, above a floor, and a
+// skinned figure handed from its clip to its bodies.
 #include "platform/ragdoll/active_ragdoll.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,13 @@ class RagdollTest : public ::testing::Test {
     ragdoll = &root.AddComponent<engine::ActiveRagdoll>();
     ragdoll->muscles = {hips, skull};
     ragdoll->pinStrength = 400;
+    letGo = &world.CreateObject("LetGo", &root.transform());
+    letGo->SetActive(false);
+    ragdoll->shownWhileLetGo = letGo;
     root.SetActive(true);
+    engine::Object& floor = world.CreateObject("Floor");
+    floor.transform().Position({0, -0.5f, 0});
+    floor.AddComponent<engine::BoxCollider>().size = {40, 1, 40};
   }
   void Seconds(float s) {
     for (int i = 0; i < static_cast<int>(s * 60); ++i) world.Frame(1 / 60.0f);
@@ -42,6 +48,7 @@ class RagdollTest : public ::testing::Test {
   engine::Rigidbody* hips;
   engine::Rigidbody* skull;
   engine::ActiveRagdoll* ragdoll;
+  engine::Object* letGo;
 };
 
 TEST_F(RagdollTest, DisabledMusclesStayOutOfTheSimulationAtThePose) {
@@ -58,6 +65,7 @@ TEST_F(RagdollTest, PinnedMusclesHoldThePoseAndUnpinnedOnesFall) {
   EXPECT_TRUE(hips->Enabled());
   EXPECT_NEAR(hips->transform().Position().y, 6.0f, 0.1f);
   EXPECT_NEAR(skull->transform().Position().y, 7.3f, 0.15f);
+  EXPECT_FALSE(letGo->ActiveSelf());
   ragdoll->pinWeight = 0;
   hips->AddForce({3, 0, 0}, engine::ForceMode::VelocityChange);
   Seconds(0.5f);
@@ -66,6 +74,12 @@ TEST_F(RagdollTest, PinnedMusclesHoldThePoseAndUnpinnedOnesFall) {
   // The neck keeps the head with the body while it falls.
   EXPECT_NEAR(glm::distance(hips->transform().Position(), skull->transform().Position()), 1.3f,
               0.2f);
+  EXPECT_TRUE(letGo->ActiveSelf());
+  // Fallen on the floor it goes to sleep, though its muscles still turn the head every step.
+  Seconds(6);
+  EXPECT_TRUE(hips->IsSleeping() && skull->IsSleeping());
+  ragdoll->Mode(engine::RagdollMode::Disabled);
+  EXPECT_FALSE(letGo->ActiveSelf());
 }
 
 TEST_F(RagdollTest, KinematicMusclesFollowThePoseWithoutFalling) {
