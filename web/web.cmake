@@ -34,13 +34,25 @@ function(runner_web_page target)
   set(font_path /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
   find_file(RUNNER_WEB_FONT DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
             NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  # Only the letters the game writes (Latin, its punctuation and signs such as the multiplier's
+  # times): the whole font is most of the page's download.
+  find_program(RUNNER_PYFTSUBSET pyftsubset NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(font ${CMAKE_BINARY_DIR}/font/DejaVuSans-Bold.ttf)
+  add_custom_command(OUTPUT ${font}
+    COMMAND ${RUNNER_PYFTSUBSET} ${RUNNER_WEB_FONT}
+            --unicodes=U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC
+            --drop-tables+=FFTM --output-file=${font}
+    DEPENDS ${RUNNER_WEB_FONT}
+    VERBATIM)
+  add_custom_target(${target}_font DEPENDS ${font})
+  add_dependencies(${target} ${target}_font)
   file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
   file(GLOB icons CONFIGURE_DEPENDS ${web}/icons/*.png)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index
     SUFFIX .html
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    LINK_DEPENDS "${web}/shell.html;${web}/glue.js;${web}/page_life.js;${web}/sw.js;${web}/manifest.webmanifest;${web}/stamp_page.cmake;${icons};${content_files}")
+    LINK_DEPENDS "${web}/shell.html;${web}/glue.js;${web}/page_life.js;${web}/sw.js;${web}/manifest.webmanifest;${web}/stamp_page.cmake;${icons};${content_files};${font}")
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
@@ -52,7 +64,9 @@ function(runner_web_page target)
     "SHELL:--pre-js ${web}/page_life.js"
     -sMINIFY_HTML=0
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
-    "SHELL:--preload-file ${RUNNER_WEB_FONT}@${font_path}")
+    # The content's schema is for editors; the program never reads it.
+    "SHELL:--exclude-file */content/schema.json"
+    "SHELL:--preload-file ${font}@${font_path}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DWEB=${web} -DOUT=${CMAKE_BINARY_DIR} -P ${web}/stamp_page.cmake
     VERBATIM)
