@@ -36,6 +36,14 @@ void SetZ(Json& xyz, double z) {
   if (xyz.is_array() && xyz.size() == 3) xyz[2] = Like(xyz[2], z);
 }
 
+// No infinity nor NaN anywhere in it: a JSON file cannot hold them (a typed "inf").
+bool Finite(const Json& j) {
+  if (j.is_number_float()) return std::isfinite(j.get<double>());
+  if (j.is_structured())
+    return std::all_of(j.begin(), j.end(), [](const Json& e) { return Finite(e); });
+  return true;
+}
+
 double Number(const Json& j, size_t i) {
   return j.is_array() && j.size() > i && j[i].is_number() ? j[i].get<double>() : 0.0;
 }
@@ -212,7 +220,7 @@ void LevelDocument::Move(double dx, double dz) {
 }
 
 void LevelDocument::MoveTo(double x, double z) {
-  if (selection_.empty()) return;
+  if (selection_.empty() || !std::isfinite(x) || !std::isfinite(z)) return;
   const Point first = PositionOf(selection_.front());
   const Point to = Snapped({x, first.y, z});
   Edit();
@@ -235,7 +243,7 @@ void LevelDocument::Rotate(double degrees) {
 }
 
 void LevelDocument::TurnTo(double yaw, bool free) {
-  if (selection_.empty()) return;
+  if (selection_.empty() || !std::isfinite(yaw)) return;
   const double turn = Wrap((free ? Wrap(yaw) : SnappedYaw(yaw)) - YawOf(selection_.front()));
   if (turn != 0) Rotate(turn);
 }
@@ -289,6 +297,7 @@ void LevelDocument::Replace(size_t index, Json object) {
 std::string LevelDocument::Set(size_t index, const std::string& pointer, Json value,
                                engine::ContentLibrary& library, const std::string& relativePath) {
   if (index >= ObjectCount()) return "no object " + std::to_string(index) + " in the level";
+  if (!Finite(value)) return "a file holds finite numbers only";
   Json object = ObjectAt(index);
   try {
     const Json::json_pointer at(pointer);
@@ -333,7 +342,7 @@ std::string LevelDocument::StretchTo(double finishZ, const Track& track) {
   const auto runner = Find("Runner");
   const double start = runner ? PositionOf(*runner).z : 0.0;
   const double to = Clean(finishZ), from = PositionOf(*finish).z;
-  if (to <= start)
+  if (!std::isfinite(to) || to <= start)
     return "the finish must stay ahead of the start (z " +
            FormatContent(Json(start), {.indent = 0}) + ")";
   if (to == from) return {};

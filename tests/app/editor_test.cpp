@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/editor/content_format.h"
@@ -222,6 +223,12 @@ TEST_F(EditorTest, AFieldIsSetOnlyWhenTheChecksTakeIt) {
       EXPECT_FALSE(level.CanUndo()) << c.line;
     }
   }
+  // What a number box may give and no file can hold.
+  LevelDocument level = LevelDocument::FromText(kSmallLevel);
+  EXPECT_EQ(level.Set(1, "/position", Json::array({0, 0, std::numeric_limits<double>::infinity()}),
+                      library, "scenes/small.json"),
+            "a file holds finite numbers only");
+  EXPECT_FALSE(level.CanUndo());
 }
 
 TEST_F(EditorTest, TheTrackStretchesWithTheFinishAndWhatLiesBeyondKeepsItsDistance) {
