@@ -50,7 +50,7 @@ constexpr btScalar kMaxMargin = 8;
 // kMaxTiles of them, longer ones past that): against one box kilometres long the contact points
 // lose their precision, and a body at rest on it far from its middle jitters awake for ever.
 constexpr btScalar kLongBox = 512;
-constexpr btScalar kTile = 64;
+constexpr btScalar kTile = 256;
 constexpr int kMaxTiles = 8192;
 // Steps with nothing moving near before a dormant thing in the world is parked again.
 constexpr uint32_t kIdleSteps = 30;
@@ -321,7 +321,7 @@ void Simulation::Leave(Rigidbody& body) {
     for (ColliderState* m : *list) {
       m->body = nullptr;
       m->id = 0;
-      heldStale_ = true;
+      EndHeld(*m);
       colliderQueue_.emplace_back(&m->component);
     }
     list->clear();
@@ -450,7 +450,7 @@ void Simulation::Join(BodyState& b) {
       if (std::find(members_.begin(), members_.end(), old) == members_.end()) {
         old->body = nullptr;
         old->id = 0;
-        heldStale_ = true;
+        EndHeld(*old);
         colliderQueue_.emplace_back(&old->component);
       }
   b.solids.clear();
@@ -521,7 +521,7 @@ void Simulation::TakeOut(BodyState& b) {
 void Simulation::Detach(ColliderState& c) {
   if (!c.id) return;
   c.id = 0;
-  heldStale_ = true;
+  EndHeld(c);
   BodyState* b = c.body;
   if (!b) {
     Forget(c.dormant);
@@ -846,10 +846,28 @@ void Simulation::FindNewContacts() {
   std::erase_if(held_, [this](Held& h) {
     if (StillHeld(h.a, h.idA) && StillHeld(h.b, h.idB)) return false;
     if (!h.ended) h.ended = step_;
-    if (step_ - h.ended >= kHeldGraceSteps) return true;
-    ++heldEnding_;
-    return false;
+    if (step_ - h.ended < kHeldGraceSteps) {
+      ++heldEnding_;
+      return false;
+    }
+    for (const auto& [side, id] : {std::pair{&h.a, h.idA}, std::pair{&h.b, h.idB}})
+      if (const Collider* c = side->Get(); c && c->state_->id == id) --c->state_->held;
+    return true;
   });
+}
+
+void Simulation::EndHeld(ColliderState& c) {
+  if (c.held > 0) heldStale_ = true;
+  c.held = 0;
+}
+
+void Simulation::MayEndHeld(const Dormant& d) {
+  if (const ColliderState* c = d.collider) {
+    heldStale_ = heldStale_ || c->held > 0;
+    return;
+  }
+  for (auto* list : {&d.body->solids, &d.body->triggers})
+    for (const ColliderState* m : *list) heldStale_ = heldStale_ || m->held > 0;
 }
 
 bool Simulation::StillHeld(const Ref<Collider>& side, uint32_t id) {
@@ -986,7 +1004,7 @@ void Simulation::Rouse(Dormant& d) {
   if (!d.link) return;
   if (d.parked) Unpark(d);
   Unlink(d);
-  heldStale_ = true;
+  MayEndHeld(d);
   --dormantCount_;
   std::erase(unparked_, &d);
 }
@@ -994,7 +1012,7 @@ void Simulation::Rouse(Dormant& d) {
 void Simulation::Forget(Dormant& d) {
   if (d.link) {
     Unlink(d);
-    heldStale_ = true;
+    MayEndHeld(d);
     --dormantCount_;
     if (!d.parked) std::erase(unparked_, &d);
     d.parked = false;
@@ -1009,6 +1027,8 @@ void Simulation::Hold(const Dormant& d) {
       ColliderState* a = ColliderOf(t.manifold->getBody0(), p.m_index0);
       ColliderState* b = ColliderOf(t.manifold->getBody1(), p.m_index1);
       held_.push_back({t.key, &a->component, &b->component, a->id, b->id, 0});
+      ++a->held;
+      ++b->held;
     }
   };
   if (const ColliderState* c = d.collider) {

@@ -139,6 +139,8 @@ struct ColliderState {
   uint32_t id = 0;
   // isTrigger as it entered.
   bool trigger = false;
+  // Held contacts (of parked things) that name it with its id of now.
+  int held = 0;
   // Used while it is static.
   Dormant dormant;
   // A long static box enters the simulation as these tiles instead of its object (see
@@ -336,6 +338,10 @@ class Simulation {
   void WakeNear(btVector3 min, btVector3 max, btScalar margin);
   void ParkIdle();
   bool HeldAt(uint64_t key) const;
+  // A collider took a new id or none: its held contacts end. A dormant thing woke or left:
+  // its held contacts may end.
+  void EndHeld(ColliderState& c);
+  void MayEndHeld(const Dormant& d);
   static bool StillHeld(const Ref<Collider>& side, uint32_t id);
   btVector3 BuildShape(BodyState& b, const btTransform& objectPose, btScalar mass);
   void PlaceTriggers(const BodyState& b, const btTransform& bodyPose);
@@ -407,8 +413,9 @@ class Simulation {
   std::vector<Dormant*> unparked_;
   // Sorted by key.
   std::vector<Held> held_;
-  // Whether a side of a held contact may have left, changed or woken since the last look; how
-  // many held contacts are in their grace steps.
+  // Whether a side of a held contact may have left, changed or woken since the last look (a
+  // thing with no held contacts changes nothing); how many held contacts are in their grace
+  // steps.
   bool heldStale_ = false;
   int heldEnding_ = 0;
   uint32_t step_ = 0;
