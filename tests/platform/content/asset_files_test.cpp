@@ -229,6 +229,14 @@ std::vector<BrokenCase> BrokenCases() {
          for (int a : {0, 1, 2}) b.doc["accessors"][a]["count"] = 2;
        }),
        mesh, "models/m.glb: accessor 3 names vertex 2 of 2"},
+      {"a vertex weighted to a joint its skin lacks", "models/m.glb",
+       [] {
+         GltfBuilder b = testing_support::BendingStrip();
+         b.doc["skins"][0]["joints"] = {1};
+         b.doc["skins"][0].erase("inverseBindMatrices");
+         return b.Glb();
+       }(),
+       mesh, "models/m.glb: mesh \"Strip\" names joint 1 of skin \"Bones\", which has 1"},
       {"a texture too large", "models/m.glb",
        testing_support::QuadModel({1, 1, 1, 1},
                                   testing_support::Png(4097, 1, std::vector<uint8_t>(4097 * 4)))
