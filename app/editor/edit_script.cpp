@@ -215,9 +215,10 @@ std::string RunEditScript(const EditScript& script, std::string_view name, EditT
         break;
       }
       case K::Stretch: {
-        const auto finish = level.FinishZ(target.track);
+        const auto finish = level.FinishOf(target.track);
         if (!finish) return at + "the level has no " + target.track.finish;
-        if (std::string why = level.StretchTo(*finish + n[0], target.track); !why.empty())
+        if (std::string why = level.StretchTo(level.PositionOf(*finish).z + n[0], target.track);
+            !why.empty())
           return at + why;
         break;
       }

@@ -328,16 +328,14 @@ std::string LevelDocument::Set(size_t index, const std::string& pointer, Json va
   return {};
 }
 
-std::optional<double> LevelDocument::FinishZ(const Track& track) const {
+std::optional<size_t> LevelDocument::FinishOf(const Track& track) const {
   for (size_t i = 0; i < ObjectCount(); ++i)
-    if (TemplateOf(i) == track.finish) return PositionOf(i).z;
+    if (TemplateOf(i) == track.finish) return i;
   return std::nullopt;
 }
 
 std::string LevelDocument::StretchTo(double finishZ, const Track& track) {
-  std::optional<size_t> finish;
-  for (size_t i = 0; i < ObjectCount() && !finish; ++i)
-    if (TemplateOf(i) == track.finish) finish = i;
+  const std::optional<size_t> finish = FinishOf(track);
   if (!finish) return "the level has no " + track.finish;
   const auto runner = Find("Runner");
   const double start = runner ? PositionOf(*runner).z : 0.0;

@@ -130,8 +130,8 @@ class LevelDocument {
                   engine::ContentLibrary& library, const std::string& relativePath);
 
   // ---- the track's length
-  // The finish's z, or nullopt when the level has none.
-  std::optional<double> FinishZ(const Track& track) const;
+  // The finish (the first instance of its template), or nullopt when the level has none.
+  std::optional<size_t> FinishOf(const Track& track) const;
   // Moves the finish to z, one step of undo: the pieces stretch or shrink to reach past it, and
   // what stands beyond the old finish (scenery) keeps its distance to it. Returns why not when
   // the level has no finish or z is not ahead of the runner's start; empty when done.

@@ -420,7 +420,6 @@ class EditorWindow {
         (onHandle || ImGui::IsKeyDown(static_cast<ImGuiKey>(SDL_SCANCODE_R)))) {
       turning_ = true;
       turned_ = false;
-      turnFrom_ = level_.YawOf(level_.Selection().front());
     } else if (pressed) {
       const auto hit = Hit(*ground);
       if (placing_ && !hit) {
@@ -445,12 +444,19 @@ class EditorWindow {
       const double dx = ground->x - dragFrom_.x, dz = ground->z - dragFrom_.z;
       const Point to = level_.Snapped({anchor_.x + dx, 0, anchor_.z + dz});
       const Point now = level_.PositionOf(level_.Selection().front());
+      // The finish dragged alone takes the track with it.
+      const bool finish = level_.Selection().size() == 1 &&
+                          level_.FinishOf(session_.content.track) == level_.Selection().front();
       // A click without a drag leaves an object where it stands, snapped or not.
-      if ((moved_ || std::hypot(dx, dz) > 0.1) && (to.x != now.x || to.z != now.z)) {
+      if ((moved_ || std::hypot(dx, dz) > 0.1) && (to.z != now.z || (!finish && to.x != now.x))) {
         // One drag is one step of undo however far it goes.
         if (moved_) level_.Undo();
-        level_.MoveTo(anchor_.x + dx, anchor_.z + dz);
-        moved_ = true;
+        const uint64_t before = level_.Revision();
+        if (finish)
+          status_ = level_.StretchTo(to.z, session_.content.track);
+        else
+          level_.MoveTo(anchor_.x + dx, anchor_.z + dz);
+        moved_ = level_.Revision() != before;
       }
     }
     if (turning_ && ground && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
@@ -463,8 +469,9 @@ class EditorWindow {
         const double to = io.KeyShift ? yaw : level_.SnappedYaw(yaw);
         if (std::abs(to - level_.YawOf(level_.Selection().front())) > 1e-6) {
           if (turned_) level_.Undo();
+          const uint64_t before = level_.Revision();
           level_.TurnTo(to, true);
-          turned_ = level_.YawOf(level_.Selection().front()) != turnFrom_;
+          turned_ = level_.Revision() != before;
         }
       }
     }
@@ -542,15 +549,16 @@ class EditorWindow {
     if (ImGui::Button("From cursor  F6")) playFrom_ = std::optional<double>(cursorZ_);
     ImGui::TextDisabled("Escape while playing: back to editing");
     // The track's length: the finish, with the ground, track and rails and what lies beyond.
-    if (const auto finish = level_.FinishZ(session_.content.track)) {
-      double z = *finish;
+    if (const auto finish = level_.FinishOf(session_.content.track)) {
+      const double from = level_.PositionOf(*finish).z;
+      double z = from;
       ImGui::SetNextItemWidth(90);
       bool stretch =
           ImGui::InputDouble("Finish z", &z, 0, 0, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue);
       for (const double by : {-10.0, 10.0}) {
         ImGui::SameLine();
         if (ImGui::Button(by < 0 ? "-10" : "+10")) {
-          z = *finish + by;
+          z = from + by;
           stretch = true;
         }
       }
@@ -902,7 +910,6 @@ class EditorWindow {
   std::optional<size_t> placing_;
   std::optional<ImVec2> mouse_;
   bool dragging_ = false, moved_ = false, boxing_ = false, turning_ = false, turned_ = false;
-  double turnFrom_ = 0;
   Point dragFrom_, anchor_, boxFrom_;
   std::optional<std::optional<double>> playFrom_;
   std::string status_;
