@@ -40,33 +40,48 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   game::M_Observer::OnGameStart.Raise();
   auto& touch = world().Service<engine::Touch>();
   const float centre = world().screen().Width() / 2.0f;
-  // Each joint's anchor as placed on both of its bodies while the characters stand: a tumble
-  // must keep the two together (the parts attached, nothing NaN).
-  struct Anchors {
+  // Each joint's anchor and axis as placed on both of its bodies while the characters stand: a
+  // tumble must keep the anchors together (the parts attached, nothing NaN) and the axes within
+  // the joint's swing.
+  struct Limits {
     engine::Ref<engine::Rigidbody> own, other;
-    engine::Vec3 onOwn, onOther;
+    engine::Vec3 anchorOnOwn, anchorOnOther, axisOnOwn, axisOnOther;
+    float swing;  // degrees
     float Gap() const {
-      return glm::distance(own->transform().TransformPoint(onOwn),
-                           other->transform().TransformPoint(onOther));
+      return glm::distance(own->transform().TransformPoint(anchorOnOwn),
+                           other->transform().TransformPoint(anchorOnOther));
+    }
+    float OverSwing() const {
+      const engine::Vec3 axis = own->transform().Rotation() * axisOnOwn;
+      const engine::Vec3 rest = other->transform().Rotation() * axisOnOther;
+      return glm::degrees(std::acos(std::clamp(glm::dot(axis, rest), -1.0f, 1.0f))) - swing;
     }
   };
-  std::vector<Anchors> anchors;
+  std::vector<Limits> limits;
   std::vector<engine::Joint*> joints;
   world().FindComponents(joints, true);
   for (const engine::Joint* j : joints) {
     auto* own = j->GetComponent<engine::Rigidbody>();
-    const engine::Vec3 at = own->transform().TransformPoint(j->anchor);
-    anchors.push_back({own, j->connectedBody, j->anchor,
-                       j->connectedBody->transform().InverseTransformPoint(at)});
+    const engine::Transform& other = j->connectedBody->transform();
+    const engine::Vec3 axis = own->transform().Rotation() * glm::normalize(j->axis);
+    limits.push_back({own, j->connectedBody, j->anchor,
+                      other.InverseTransformPoint(own->transform().TransformPoint(j->anchor)),
+                      glm::normalize(j->axis), glm::inverse(other.Rotation()) * axis,
+                      j->swingAngle});
   }
-  ASSERT_GE(anchors.size(), characters.size() * 5);
-  float widest = 0;
+  ASSERT_GE(limits.size(), characters.size() * 5);
+  float widest = 0, overSwing = -180;
   const auto watchJoints = [&] {
-    for (const Anchors& a : anchors)
-      if (a.own && a.other) {
-        const float gap = a.Gap();
-        ASSERT_TRUE(std::isfinite(gap)) << a.own->object().Path();
+    for (const Limits& l : limits)
+      if (l.own && l.other) {
+        const float gap = l.Gap();
+        ASSERT_TRUE(std::isfinite(gap)) << l.own->object().Path();
         widest = std::max(widest, gap);
+        // The kinematic runner pushing through a part bends any joint; away from it, the
+        // swing holds.
+        const engine::Vec3 off = l.own->transform().Position() - runner->transform().Position();
+        if (glm::length(engine::Vec2(off.x, off.z)) > 2.0f)
+          overSwing = std::max(overSwing, l.OverSwing());
       }
   };
   const auto watchFor = [&](double seconds) {
@@ -178,8 +193,11 @@ TEST_F(LevelPlayTest, ADragSteersTheRunnerFromStartToFinish) {
   }
   EXPECT_GT(landed, 0);
   EXPECT_LT(widest, 0.1f);
-  std::cout << "widest joint gap " << widest << ", " << flown << " flown, " << landed
-            << " landed of " << knockedAway.size() << " knocked\n";
+  // Within the swing, give or take what the solver lets a hard landing push it past.
+  EXPECT_LT(overSwing, 15.0f);
+  EXPECT_GT(overSwing, -30.0f) << "no joint swung near its limit";
+  std::cout << "widest joint gap " << widest << ", most over the swing " << overSwing << "°, "
+            << flown << " flown, " << landed << " landed of " << knockedAway.size() << " knocked\n";
   EXPECT_TRUE(Errors().empty()) << Errors().front();
   std::cout << "stage " << runner->Stage() << ", collected " << collected << ", knocked " << knocked
             << ", at z " << runner->transform().Position().z << "\n";
