@@ -32,6 +32,7 @@ const std::map<std::string, Shape, std::less<>>& Shapes() {
       {"rotate-to", {K::RotateTo, 1, 1, T::None}},
       {"angle", {K::Angle, 1, 1, T::None}},
       {"set", {K::Set, 0, 0, T::WordAndValue}},
+      {"unset", {K::Unset, 0, 0, T::Word}},
       {"stretch", {K::Stretch, 1, 1, T::None}},
       {"delete", {K::Delete, 0, 0, T::None}},
       {"copy", {K::Copy, 0, 0, T::None}},
@@ -114,8 +115,9 @@ EditScript ParseEditScript(std::string_view text, std::string_view name) {
       parts.clear();
     } else if (s.text == T::Word) {
       if (parts.empty())
-        return fault(
-            word + (c.kind == EditCommand::Kind::Lanes ? " needs on or off" : " needs a template"));
+        return fault(word + (c.kind == EditCommand::Kind::Lanes   ? " needs on or off"
+                             : c.kind == EditCommand::Kind::Unset ? " needs a field's pointer"
+                                                                  : " needs a template"));
       c.text = parts.front();
       parts.erase(parts.begin());
     }
@@ -204,14 +206,17 @@ std::string RunEditScript(const EditScript& script, std::string_view name, EditT
       case K::Angle:
         level.Snap().angle = n[0];
         break;
-      case K::Set: {
+      case K::Set:
+      case K::Unset: {
         if (level.Selection().size() != 1)
-          return at + "set takes one selected object, " + std::to_string(level.Selection().size()) +
+          return at + "one selected object is needed, " + std::to_string(level.Selection().size()) +
                  " are";
-        if (std::string why = level.Set(level.Selection().front(), c.text, c.value, target.library,
-                                        target.relativePath);
+        if (std::string why =
+                level.Set(level.Selection().front(), c.text,
+                          c.kind == K::Set ? std::optional<Json>(c.value) : std::nullopt,
+                          target.library, target.relativePath);
             !why.empty())
-          return at + "not set: " + why;
+          return at + "not " + (c.kind == K::Set ? "set: " : "removed: ") + why;
         break;
       }
       case K::Stretch: {

@@ -13,6 +13,7 @@
 //   angle STEP                the yaw's step; 0: any yaw
 //   set POINTER VALUE         a field of the one selected object ("/components/0/color"), a
 //                             JSON value; refused when the content checks find it faulty
+//   unset POINTER             removes that key of the one selected object: back to its default
 //   stretch DZ                the finish DZ further (or nearer), the track with it
 //   delete
 //   copy
@@ -47,6 +48,7 @@ struct EditCommand {
     RotateTo,
     Angle,
     Set,
+    Unset,
     Stretch,
     Delete,
     Copy,

@@ -294,10 +294,10 @@ void LevelDocument::Replace(size_t index, Json object) {
   Objects()[index] = std::move(object);
 }
 
-std::string LevelDocument::Set(size_t index, const std::string& pointer, Json value,
+std::string LevelDocument::Set(size_t index, const std::string& pointer, std::optional<Json> value,
                                engine::ContentLibrary& library, const std::string& relativePath) {
   if (index >= ObjectCount()) return "no object " + std::to_string(index) + " in the level";
-  if (!Finite(value)) return "a file holds finite numbers only";
+  if (value && !Finite(*value)) return "a file holds finite numbers only";
   Json object = ObjectAt(index);
   try {
     const Json::json_pointer at(pointer);
@@ -306,7 +306,10 @@ std::string LevelDocument::Set(size_t index, const std::string& pointer, Json va
     if (!object.contains(parent)) return "the object has no " + parent.to_string();
     const Json& holder = object[parent];
     const std::string& last = at.back();
-    if (holder.is_array()) {
+    if (!value) {
+      if (!holder.is_object() || !holder.contains(last)) return "the object has no " + pointer;
+      object[parent].erase(last);
+    } else if (holder.is_array()) {
       if (last.empty() || last.size() > 6 ||
           !std::all_of(last.begin(), last.end(),
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
@@ -315,7 +318,7 @@ std::string LevelDocument::Set(size_t index, const std::string& pointer, Json va
     } else if (!holder.is_object()) {
       return parent.to_string() + " holds no fields";
     }
-    object[at] = std::move(value);
+    if (value) object[at] = std::move(*value);
   } catch (const Json::exception& e) {
     return "\"" + pointer + "\" names no field: " + e.what();
   }

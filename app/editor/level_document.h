@@ -123,10 +123,11 @@ class LevelDocument {
   void Paste(Point at);
   // Any change of an object's JSON (a designer's field edit), as one step of undo.
   void Replace(size_t index, Json object);
-  // Sets the value at a JSON pointer into the object ("/components/0/color", "/name") when the
-  // content checks find no fault there that the level did not have already; else changes
-  // nothing and returns the first new fault (or why the pointer names no field).
-  std::string Set(size_t index, const std::string& pointer, Json value,
+  // Sets the value at a JSON pointer into the object ("/components/0/color", "/name"), or
+  // removes that key without a value (the field back to its default), when the content checks
+  // find no fault that the level did not have already; else changes nothing and returns the
+  // first new fault (or why the pointer names no field).
+  std::string Set(size_t index, const std::string& pointer, std::optional<Json> value,
                   engine::ContentLibrary& library, const std::string& relativePath);
 
   // ---- the track's length

@@ -207,15 +207,25 @@ TEST_F(EditorTest, AFieldIsSetOnlyWhenTheChecksTakeIt) {
       {"set /position/5 1", "/position/5 is past the end of /position"},
       {"set /name Sign 2", "\"Sign 2\" is not a JSON value"},
       {"set /name " + std::string(20, '[') + "1" + std::string(20, ']'), "nested deeper"},
+      {"unset /components/0/color", ""},
+      {"unset /position", ""},
+      {"unset /name", "scenes/small.json:/objects/1"},  // neither a name nor a template
+      {"unset /components/0/castShadow", "the object has no /components/0/castShadow"},
+      {"unset", "unset needs a field's pointer"},
   };
   for (const auto& c : cases) {
     LevelDocument level = LevelDocument::FromText(kSmallLevel);
     const std::string fault = RunLines(level, "select Sign\n" + c.line, library);
     if (*c.fault == 0) {
       EXPECT_EQ(fault, "") << c.line;
-      const std::string pointer = c.line.substr(4, c.line.find(' ', 4) - 4);
-      const std::string value = c.line.substr(5 + pointer.size());
-      EXPECT_EQ(level.ObjectAt(1)[Json::json_pointer(pointer)], Json::parse(value)) << c.line;
+      const bool unset = c.line.starts_with("unset ");
+      const size_t from = unset ? 6 : 4;
+      const std::string pointer = c.line.substr(from, c.line.find(' ', from) - from);
+      const Json::json_pointer at(pointer);
+      if (unset)
+        EXPECT_FALSE(level.ObjectAt(1).contains(at)) << c.line;
+      else
+        EXPECT_EQ(level.ObjectAt(1)[at], Json::parse(c.line.substr(5 + pointer.size()))) << c.line;
       EXPECT_TRUE(level.CanUndo());
     } else {
       EXPECT_NE(fault.find(c.fault), std::string::npos) << c.line << "\n" << fault;

@@ -776,14 +776,22 @@ class EditorWindow {
         break;
       }
     }
+    // A right click on a field the file gives offers to take it out: back to its default.
+    bool remove = false;
+    if (!readOnly && field.given && ImGui::BeginPopupContextItem("field")) {
+      remove = ImGui::MenuItem("Remove from the file (back to the default)");
+      ImGui::EndPopup();
+    }
     if (!field.given) ImGui::PopStyleColor();
     ImGui::EndDisabled();
     if (ImGui::IsItemHovered() && !field.description.empty())
       ImGui::SetTooltip("%s%s", field.description.c_str(),
-                        field.given ? "" : "\n(not in the file: the default shown)");
-    if (changed && !readOnly) {
-      refused_ =
-          level_.Set(index, field.pointer, *changed, session_.library, session_.relativePath);
+                        readOnly      ? "\n(the template's: change it there)"
+                        : field.given ? "\n(right click: remove from the file)"
+                                      : "\n(not in the file: the default shown)");
+    if ((changed || remove) && !readOnly) {
+      refused_ = level_.Set(index, field.pointer, remove ? std::nullopt : changed, session_.library,
+                            session_.relativePath);
       refusedPointer_ = refused_.empty() ? "" : field.pointer;
     }
     if (!refused_.empty() && refusedPointer_ == field.pointer) {
