@@ -215,6 +215,11 @@ class Program {
     return 2;
   }
 
+  // From here on the log's warnings and errors reach stderr too.
+  void StartLog() {
+    log_.emplace();
+  }
+
   Stop OpenWindow() {
     hostOptions_.saveDir =
         options_.saveDir.empty() ? DefaultSaveDir() : std::filesystem::path(options_.saveDir);
@@ -363,6 +368,8 @@ class Program {
   std::unique_ptr<engine::Host> host_;
   std::unique_ptr<engine::Video> window_;
   std::unique_ptr<app::AutoplayBot> bot_;
+  // Last, so it goes first: what the rest logs as it goes is not printed.
+  std::optional<StderrLog> log_;
 };
 
 int Run(const app::Options& options) {
@@ -380,14 +387,22 @@ int Run(const app::Options& options) {
   if (Program::Stop stop = program->LoadBuildList()) return *stop;
   if (Program::Stop stop = program->ReadScript()) return *stop;
   if (Program::Stop stop = program->CheckDumpState()) return *stop;
-  const StderrLog stderrLog;
+  program->StartLog();
   if (Program::Stop stop = program->OpenWindow()) return *stop;
   if (Program::Stop stop = program->MakeHost()) return *stop;
   if (Program::Stop stop = program->StartDrawing()) return *stop;
   program->StartGame();
   if (Program::Stop stop = program->RunScript()) return *stop;
   program->Play();
+#ifdef __EMSCRIPTEN__
+  // In a page the browser calls the frames from now on, after main has returned: the program
+  // lives as long as the page.
+  static std::unique_ptr<Program> page;
+  page = std::move(program);
+  return 0;
+#else
   return program->Finish();
+#endif
 }
 
 }  // namespace

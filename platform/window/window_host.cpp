@@ -25,8 +25,16 @@ WindowHost::WindowHost(World& world, Window& window, WindowHostOptions options)
       window_(window),
       options_(std::move(options)),
       systemId_(world.AddSystem(SystemPhase::Render, [this] { Draw(); })) {
-  // Before the first frame, so that neither it nor the first one with a level compiles drawing.
+  // Software GL builds its code for a way of drawing at its first draw. Natively every way is
+  // drawn once before the first frame, so that no frame builds any (a bot's second frame already
+  // shows a level). In a page that building is most of the start, so the start screen shows
+  // first and the rest is built behind it, in the first quiet frame after the start (no scene
+  // loaded, no screen pushed): the player's first tap comes later.
+#ifdef __EMSCRIPTEN__
+  warmUpAfterStart_ = options_.present;
+#else
   if (options_.present) renderer_.WarmUp(window_.Target());
+#endif
 }
 
 WindowHost::~WindowHost() {
@@ -38,6 +46,10 @@ void WindowHost::Draw() {
       !options_.screenshot.empty() && world_.time().FrameCount() == options_.screenshotFrame;
   if (!options_.present && !shot) return;
   const RenderTarget target = window_.Target();
+  if (warmUpAfterStart_ && shown_ && world_.FrameNotes().empty()) {
+    renderer_.WarmUp(target);
+    warmUpAfterStart_ = false;
+  }
   renderer_.Draw(world_, target);
   if (shot) {
     screenshotWritten_ =
@@ -46,16 +58,17 @@ void WindowHost::Draw() {
       Log::Error("Cannot write the screenshot " + options_.screenshot.string());
   }
   if (options_.measure) glFinish();
-  if (options_.present) window_.Swap();
+  if (!options_.present) return;
+  window_.Swap();
+  shown_ = true;
 }
 
 #ifdef __EMSCRIPTEN__
 // In a page the browser owns the loop: it calls back once per animation frame (its display's
-// rate, vertical sync included) and this returns to it at once, never to the caller; the
-// caller's stack is given back, so what the frames need lives as long as the page. The pacer
-// picks the callbacks that run a frame, so a 120 Hz display does not run twice the game's frame
-// rate. A hidden page stops the loop; shown again it goes on where it was, the time away left
-// out.
+// rate, vertical sync included) from the time this has returned, so what the frames need lives
+// as long as the page. The pacer picks the callbacks that run a frame, so a 120 Hz display does
+// not run twice the game's frame rate. A hidden page stops the loop; shown again it goes on
+// where it was, the time away left out.
 void WindowHost::Run(std::optional<long> frames, const std::function<void()>& beforeFrame) {
   struct Loop {
     WindowHost* host;
@@ -97,7 +110,7 @@ void WindowHost::Run(std::optional<long> frames, const std::function<void()>& be
     return EM_FALSE;
   };
   emscripten_set_visibilitychange_callback(loop, EM_FALSE, visibility);
-  emscripten_set_main_loop_arg(frame, loop, 0, 1);
+  emscripten_set_main_loop_arg(frame, loop, 0, 0);
 }
 #else
 void WindowHost::Run(std::optional<long> frames, const std::function<void()>& beforeFrame) {
