@@ -348,6 +348,9 @@ void ScenePass::WarmUp() {
   // leaves nothing of them.
   static const ImageAsset kTexel{1, 1, {255, 255, 255, 255}};
   constexpr int kWays = 16;
+  // The box has no joints: a skinned program reads the joints' constant value instead, which
+  // must be unsigned as the attribute is, or WebGL refuses the draw.
+  glVertexAttribI4ui(11, 0, 0, 0, 0);
   GpuMesh kinds[kWays];
   records_.clear();
   skinRows_.assign({Vec4(1, 0, 0, 0), Vec4(0, 1, 0, 0), Vec4(0, 0, 1, 0)});

@@ -47,6 +47,8 @@ class WindowHost {
   Renderer renderer_;
   int systemId_;
   bool screenshotWritten_ = false;
+  bool shown_ = false;  // a frame has been presented
+  bool warmUpAfterStart_ = false;
   FrameStats stats_;
 };
 

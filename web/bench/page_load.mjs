@@ -22,15 +22,17 @@ if (!Number.isInteger(runs) || runs < 1) {
 
 const mib = (bytes) => (bytes / 1048576).toFixed(2);
 
-// In the page from its first script on: notes the time of the first animation frame after the
-// start screen is on the screen stack (the frame that draws it), on the navigation's clock.
+// In the page from its first script on: notes the time of the first animation frame that finds
+// the start screen on the screen stack, on the navigation's clock. The game frame that pushed
+// it drew it too, and the browser starts an animation frame once it has taken the last one's
+// drawing, so the start screen is up by then.
 function watchForStartScreen() {
   const poll = () => {
     const ready =
       window.Module &&
       Module.calledRun &&
       Module.ccall('runner_state', 'string').includes('"MainMenu"');
-    if (ready) requestAnimationFrame(() => (window.startScreenShownMs = performance.now()));
+    if (ready) window.startScreenShownMs = performance.now();
     else requestAnimationFrame(poll);
   };
   requestAnimationFrame(poll);
