@@ -1,6 +1,6 @@
 // A skinned model drawn offscreen on desktop GL and on GLES (as in a browser): the two-bone strip
 // of the art files, played by an Animator from the file's own clip, bends on the GPU where its
-// weights say, at two times of the clip.
+// weights say, at two times of the clip, and is culled where its joints are.
 #include "platform/animation/animator.h"
 #include "platform/assets/model.h"
 #include "platform/render/mesh_renderer.h"
@@ -67,6 +67,33 @@ class SkinTest : public RenderFixture<Gles> {
     for (const Frame* f : {&upright, &bent})
       EXPECT_TRUE(StripGreen(f->At(footX, footY))) << Show(f->At(footX, footY));
   }
+
+  // A knocked figure's bodies fly from its renderer's object: what is culled is where the joints
+  // are, so a strip whose object stands far out of view is drawn where its joints are, and one
+  // whose object is in view but whose joints are all far away shows nothing there.
+  void CulledWhereItsJointsAre() {
+    this->MakeCamera(kSky);
+    std::string why;
+    const auto model = engine::DecodeModel(
+        testing_support::BendingStrip().Glb(), "strip.glb",
+        [](const std::string&, std::vector<uint8_t>&, std::string&) { return false; }, why);
+    ASSERT_TRUE(model) << why;
+    engine::World& world = this->world;
+    Object& strip = world.CreateObject("Strip");
+    auto& mesh = strip.AddComponent<engine::MeshRenderer>();
+    mesh.model = model.get();
+    mesh.node = "Strip";
+    Object& root = world.CreateObject("Root", &strip.transform());
+    world.CreateObject("Tip", &root.transform()).transform().LocalPosition({0, 1, 0});
+    const auto centre = [&] { return this->Draw().At(kWidth / 2, kHeight / 2); };
+
+    strip.transform().Position({40, -1, 5});  // far to the right, out of view
+    root.transform().Position({0, -1, 5});    // its joints in the middle of the view
+    EXPECT_TRUE(StripGreen(centre())) << Show(centre());
+    strip.transform().Position({0, -1, 5});
+    root.transform().Position({40, -1, 5});
+    EXPECT_TRUE(Near(centre(), kSky)) << Show(centre());
+  }
 };
 
 using SkinGlTest = SkinTest<false>;
@@ -74,6 +101,10 @@ using SkinGlesTest = SkinTest<true>;
 
 TEST_F(SkinGlTest, AStripBendsWhereItsWeightsSayAtTwoTimesOfItsClip) {
   BendsWithItsClip();
+}
+
+TEST_F(SkinGlTest, IsCulledWhereItsJointsAreNotWhereItsObjectIs) {
+  CulledWhereItsJointsAre();
 }
 
 TEST_F(SkinGlesTest, AStripBendsWhereItsWeightsSayAtTwoTimesOfItsClip) {
