@@ -37,6 +37,13 @@ int WrappedAlign(TextAlign align) {
   return TTF_WRAPPED_ALIGN_LEFT;
 }
 
+// The font's hinting program runs for every glyph at its first use in a size: with it, the
+// texts of a screen's first showing took 4 to 8 ms to draw at 1080x1920, without it about 1 ms.
+// The game's texts are large, where hinting changes nothing one can see.
+void Unhinted(TTF_Font* font) {
+  TTF_SetFontHinting(font, TTF_HINTING_NONE);
+}
+
 }  // namespace
 
 std::filesystem::path TextCache::FindFont() {
@@ -63,6 +70,7 @@ TextCache::TextCache() : fontPath_(FindFont()) {
     throw RenderError("the font " + fontPath_.string() + " does not open (" + TTF_GetError() +
                       "); set RUNNER_FONT to a .ttf file");
   }
+  Unhinted(probe);
   fonts_[16] = probe;
 }
 
@@ -78,6 +86,7 @@ TTF_Font* TextCache::Font(int pixelSize) {
   if (!font)
     throw RenderError("the font " + fontPath_.string() + " does not open at size " +
                       std::to_string(pixelSize) + ": " + TTF_GetError());
+  Unhinted(font);
   fonts_[pixelSize] = font;
   return font;
 }
