@@ -385,6 +385,11 @@ class EditorWindow {
     ImGui::End();
   }
 
+  bool FinishAlone() const {
+    return level_.Selection().size() == 1 &&
+           level_.FinishOf(session_.content.track) == level_.Selection().front();
+  }
+
   // The mouse turns a selection whose first object it could pick (not the track, the runner).
   bool Turnable() const {
     return !level_.Selection().empty() && level_.Pickable(level_.Selection().front());
@@ -445,8 +450,7 @@ class EditorWindow {
       const Point to = level_.Snapped({anchor_.x + dx, 0, anchor_.z + dz});
       const Point now = level_.PositionOf(level_.Selection().front());
       // The finish dragged alone takes the track with it.
-      const bool finish = level_.Selection().size() == 1 &&
-                          level_.FinishOf(session_.content.track) == level_.Selection().front();
+      const bool finish = FinishAlone();
       // A click without a drag leaves an object where it stands, snapped or not.
       if ((moved_ || std::hypot(dx, dz) > 0.1) && (to.z != now.z || (!finish && to.x != now.x))) {
         // One drag is one step of undo however far it goes.
@@ -824,8 +828,14 @@ class EditorWindow {
     if (pressed(SDL_SCANCODE_G)) level_.Snap().lanes = !level_.Snap().lanes;
     if (pressed(SDL_SCANCODE_LEFT)) level_.Move(-lane, 0);
     if (pressed(SDL_SCANCODE_RIGHT)) level_.Move(lane, 0);
-    if (pressed(SDL_SCANCODE_UP)) level_.Move(0, step);
-    if (pressed(SDL_SCANCODE_DOWN)) level_.Move(0, -step);
+    // The finish alone takes the track with it, as a drag of it does.
+    for (const double dz : {step, -step})
+      if (pressed(dz > 0 ? SDL_SCANCODE_UP : SDL_SCANCODE_DOWN)) {
+        if (FinishAlone())
+          Stretch(level_.PositionOf(level_.Selection().front()).z + dz);
+        else
+          level_.Move(0, dz);
+      }
     if (pressed(SDL_SCANCODE_ESCAPE)) {
       if (placing_)
         placing_.reset();
