@@ -1,8 +1,8 @@
 #include "platform/content/content_library.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/log.h"
 
@@ -520,10 +520,13 @@ std::optional<Json> ContentLibrary::ReadJson(const std::filesystem::path& file,
     Fault(shown, "", "cannot read the file");
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  // In blocks: a stream's characters one at a time were most of the start in a page.
+  std::string text;
+  std::array<char, 16384> block;
+  while (in.read(block.data(), block.size()) || in.gcount() > 0)
+    text.append(block.data(), static_cast<size_t>(in.gcount()));
   try {
-    return ParseChecked(text.str(), shown);
+    return ParseChecked(text, shown);
   } catch (const TooDeep& deep) {
     Fault(shown, deep.pointer,
           "nested deeper than " + std::to_string(kMaxJsonDepth) + " lists and objects");
