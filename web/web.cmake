@@ -34,19 +34,23 @@ function(runner_web_page target)
   set(font_path /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
   find_file(RUNNER_WEB_FONT DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
             NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  # Only the letters the game writes (Latin, its punctuation and signs such as the multiplier's
-  # times): the whole font is most of the page's download.
+  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
+  # Only the letters the game writes (Latin with its punctuation, and whatever else the
+  # content's texts hold, such as the settings button's gear): the whole font is most of the
+  # page's download.
+  find_program(RUNNER_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   find_program(RUNNER_PYFTSUBSET pyftsubset NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   set(font ${CMAKE_BINARY_DIR}/font/DejaVuSans-Bold.ttf)
+  set(font_text ${CMAKE_BINARY_DIR}/font/content_text.txt)
   add_custom_command(OUTPUT ${font}
+    COMMAND ${RUNNER_PYTHON} ${web}/font_text.py ${PROJECT_SOURCE_DIR}/content ${font_text}
     COMMAND ${RUNNER_PYFTSUBSET} ${RUNNER_WEB_FONT}
             --unicodes=U+0020-007E,U+00A0-00FF,U+2010-2027,U+2030-203A,U+20AC
-            --drop-tables+=FFTM --output-file=${font}
-    DEPENDS ${RUNNER_WEB_FONT}
+            --text-file=${font_text} --drop-tables+=FFTM --output-file=${font}
+    DEPENDS ${RUNNER_WEB_FONT} ${web}/font_text.py ${content_files}
     VERBATIM)
   add_custom_target(${target}_font DEPENDS ${font})
   add_dependencies(${target} ${target}_font)
-  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
   file(GLOB icons CONFIGURE_DEPENDS ${web}/icons/*.png)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index

@@ -222,7 +222,14 @@ try {
     };
     const start = AudioBufferSourceNode.prototype.start;
     AudioBufferSourceNode.prototype.start = function (...args) {
-      window.soundsStarted.push(this.context.state);
+      const context = this.context;
+      const at = window.soundsStarted.push(context.state) - 1;
+      // Shown again, the page resumes its context as the frames go on: a sound started in
+      // between plays once the resume is through, and counts as what the context became.
+      if (context.state === 'suspended' && !document.hidden)
+        context.addEventListener('statechange', () => (window.soundsStarted[at] = context.state), {
+          once: true,
+        });
       return start.apply(this, args);
     };
   });
@@ -510,6 +517,22 @@ try {
   }, 120);
   await page.goto(server.url);
   await waitForState(page, 'the start screen at 120 Hz', onTop('MainMenu'), 20000);
+  // The renderer warms up in the first quiet frame after the start: in software GL a frame
+  // longer than the world lets one count (a third of a second). The two seconds start once ten
+  // frames in a row have kept real time.
+  const shown = await inPage(page, () => performance.now());
+  await until(
+    page,
+    'ten frames in a row on time',
+    (t) => {
+      const after = window.frames.filter(([ft]) => ft >= t);
+      let onTime = 0;
+      for (let i = 1; i < after.length; ++i)
+        onTime = after[i][0] - after[i - 1][0] < 1000 / 3 ? onTime + 1 : 0;
+      return onTime >= 10;
+    },
+    shown,
+  );
   const start = await inPage(page, () => performance.now());
   await until(page, 'two seconds of frames', (t) => window.frames.at(-1)[0] > t + 2100, start);
   const frames = await inPage(page, () => window.frames);
