@@ -59,6 +59,9 @@ function(runner_web_page target)
     LINK_DEPENDS "${web}/shell.html;${web}/glue.js;${web}/page_life.js;${web}/sw.js;${web}/manifest.webmanifest;${web}/stamp_page.cmake;${icons};${content_files};${font}")
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    # The renderer uses WebGL 2's core alone; turning every extension on is a round trip to
+    # the GPU process each, at the start.
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sENVIRONMENT=web
     -lidbfs.js
