@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <iterator>
+#include <optional>
 #include <type_traits>
 
 #include "platform/core/object.h"
@@ -110,6 +111,23 @@ constexpr float kLargeRadius = 2.5f;
 
 // Round meshes whose sphere is fewer pixels across than this are drawn coarse.
 constexpr float kCoarseBelowPixels = 24.0f;
+
+// Whether every joint of a posed skin moves the mesh the same way: then the skin stands as it
+// was made (a character nobody has knocked yet), and the mesh is a plain one at that transform.
+bool Rigid(const std::vector<Mat4>& joints) {
+  constexpr float kSame = 1e-4f;
+  for (const Mat4& m : joints)
+    for (int c = 0; c < 4; ++c)
+      for (int row = 0; row < 4; ++row)
+        if (std::abs(m[c][row] - joints.front()[c][row]) > kSame) return false;
+  return true;
+}
+
+// Whether a sphere lies wholly beyond the fog's end: the fog paints each of its pixels in the
+// sky's colour, which the clear has put there already.
+bool BeyondFog(const Vec3& centre, float radius, const Vec3& eye) {
+  return glm::distance(centre, eye) - radius > kFogEnd;
+}
 
 int MeshIndex(PrimitiveMesh mesh, MeshDetail detail) {
   return static_cast<int>(mesh) + 5 * static_cast<int>(detail);
@@ -262,7 +280,9 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
     const float radius =
         0.5f * glm::length(Vec3(glm::length(linear[0]) * size.x, glm::length(linear[1]) * size.y,
                                 glm::length(linear[2]) * size.z));
-    const float depth = glm::dot(Vec3(model * Vec4(local.center, 1.0f)) - eye, forward);
+    const Vec3 centre(model * Vec4(local.center, 1.0f));
+    if (skinAt < 0 && BeyondFog(centre, radius, eye)) return;
+    const float depth = glm::dot(centre - eye, forward);
     const bool large = radius > kLargeRadius;
     const bool small = 2.0f * radius * pixelsAtOne < kCoarseBelowPixels * std::max(depth, 0.1f);
     records_.push_back({coarse && small ? coarse : &m,
@@ -289,6 +309,9 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
   const ModelSkin* posed = nullptr;
   int skinAt = -1;
   bool skinInView = false;
+  // The transform of a skin whose joints all move it alike (drawn plain, with the others of
+  // its mesh), or none.
+  std::optional<Mat4> rigid;
   for (size_t i = first; i < end; ++i) {
     const ModelPart& part = model.parts[i];
     const size_t mesh =
@@ -305,14 +328,21 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
     const ModelSkin& s = model.skins[static_cast<size_t>(skin)];
     if (posed != &s) {
       posed = &s;
-      skinInView = !OutsideView(viewProjection, r.PoseSkin(s, jointMatrices_));
+      const Bounds box = r.PoseSkin(s, jointMatrices_);
+      skinInView = !OutsideView(viewProjection, box) &&
+                   !BeyondFog(box.center, 0.5f * glm::length(box.size), eye);
+      rigid.reset();
+      if (!jointMatrices_.empty() && Rigid(jointMatrices_)) rigid = world * jointMatrices_.front();
       skinAt = static_cast<int>(skinRows_.size());
-      if (skinInView)
+      if (skinInView && !rigid)
         for (const Mat4& m : jointMatrices_)
           for (int row = 0; row < 3; ++row) skinRows_.push_back(glm::row(m, row));
     }
     if (!skinInView) continue;
-    add(gpu.meshes[mesh], world, bounds, nullptr, skinAt, static_cast<int>(s.joints.size()));
+    if (rigid)
+      add(gpu.meshes[mesh], *rigid, bounds, nullptr, -1, 0);
+    else
+      add(gpu.meshes[mesh], world, bounds, nullptr, skinAt, static_cast<int>(s.joints.size()));
   }
 }
 
@@ -325,6 +355,7 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
       static_cast<float>(renderHeight) / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
   records_.clear();
   skinRows_.clear();
+  counts_ = {};
   for (const MeshRenderer* r : renderers.Meshes())
     if (r->color.a > 0.0f) Add(*r, viewProjection, eye, forward, pixelsAtOne);
   // Large opaque meshes (ground, track) first, by their far end, so the track goes before the
@@ -337,6 +368,8 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
     if (a.large != b.large) return a.large;
     if (!a.large && a.mesh != b.mesh) return std::less<>()(a.mesh, b.mesh);
     if (!a.large && a.mirrored != b.mirrored) return b.mirrored;
+    // The skinned ones, a draw each, after the plain ones of their mesh, which go in one.
+    if (!a.large && (a.skinAt < 0) != (b.skinAt < 0)) return a.skinAt < 0;
     return a.depth < b.depth;
   });
   DrawSorted(viewProjection, eye, camera.backgroundColor);
@@ -378,6 +411,7 @@ void ScenePass::WarmUp() {
   glFinish();
   records_.clear();
   skinRows_.clear();
+  counts_ = {};
 }
 
 void ScenePass::DrawSorted(const Mat4& viewProjection, const Vec3& eye, const Color& sky) {
@@ -480,6 +514,9 @@ void ScenePass::DrawRuns(size_t first, size_t end) {
       glEnable(GL_CULL_FACE);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, m.indexType, nullptr,
                             static_cast<GLsizei>(stop - begin));
+    ++counts_.draws;
+    counts_.instances += static_cast<int>(stop - begin);
+    if (skinned) ++counts_.skinned;
     begin = stop;
   }
 }

@@ -5,7 +5,9 @@
 // colour has alpha below 1 (the flat shadows under characters) or whose material blends follow,
 // back to front, blended, without writing depth. Textured materials are drawn by a second
 // program that samples their base-colour texture, and cut out below the cutoff of a mask. A
-// skinned model's mesh is posed on the GPU from its joints' objects, one draw each.
+// skinned model's mesh is posed on the GPU from its joints' objects, one draw each, unless its
+// joints all stand as the mesh was made: then it is drawn plain, instanced with the others of
+// its mesh. What lies wholly beyond the fog's end is not drawn (it would be the sky's colour).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -38,6 +40,13 @@ class ScenePass {
   // blended, one-sided or both) into the bound framebuffer: software GL builds the code for a
   // way of drawing at its first draw, which would land on the first frame that shows a level.
   void WarmUp();
+
+  // What the last Draw sent to GL: its draw calls, the skinned ones among them, and the
+  // instances they drew.
+  struct Counts {
+    int draws = 0, skinned = 0, instances = 0;
+  };
+  const Counts& LastCounts() const { return counts_; }
 
   // A mesh in GPU buffers, with what its material asks of the drawing.
   struct GpuMesh {
@@ -105,6 +114,7 @@ class ScenePass {
   std::vector<Vec4> skinRows_;
   std::vector<Mat4> jointMatrices_;  // one skin's, before they join skinRows_
   std::vector<Instance> sorted_;
+  Counts counts_;
 };
 
 }  // namespace engine

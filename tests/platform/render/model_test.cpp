@@ -16,7 +16,7 @@ std::shared_ptr<const engine::Model> Decode(const testing_support::GltfBuilder& 
       b.Glb(), "m.glb",
       [](const std::string&, std::vector<uint8_t>&, std::string&) { return false; }, why);
   EXPECT_TRUE(model) << why;
-  return model;
+  return RenderTest::Keep(std::move(model));
 }
 
 // Two pixels side by side: left then right.
@@ -107,7 +107,7 @@ TEST_F(ModelRenderTest, APictureWithBordersKeepsItsCornersAndStretchesItsMiddle)
       rgba.insert(rgba.end(), px.begin(), px.end());
     }
   std::string why;
-  const auto picture = engine::DecodeImage(testing_support::Png(30, 30, rgba), why);
+  const auto picture = Keep(engine::DecodeImage(testing_support::Png(30, 30, rgba), why));
   ASSERT_TRUE(picture) << why;
   auto& image = MakeImage(MakeCanvas("Canvas"), Color::White());
   image.image = picture.get();

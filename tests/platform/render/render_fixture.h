@@ -55,6 +55,16 @@ constexpr int kHeight = 240;
 
 template <bool Gles>
 class RenderFixture : public ::testing::Test {
+ public:
+  // The renderer keeps the GL copy of a model or a picture by its address, as the program keeps
+  // its content while it draws: a test's assets live as long as the suite's renderer, so a new
+  // one never takes the address, and the GL copy, of one that is gone.
+  template <class Asset>
+  static std::shared_ptr<const Asset> Keep(std::shared_ptr<const Asset> asset) {
+    kept_.push_back(asset);
+    return asset;
+  }
+
  protected:
   static void SetUpTestSuite() {
     try {
@@ -73,6 +83,7 @@ class RenderFixture : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     renderer_.reset();
+    kept_.clear();
     window_.reset();
   }
   void SetUp() override {
@@ -122,6 +133,7 @@ class RenderFixture : public ::testing::Test {
   static inline std::unique_ptr<engine::Window> window_;
   static inline std::unique_ptr<engine::Renderer> renderer_;
   static inline std::string skipReason_;
+  static inline std::vector<std::shared_ptr<const void>> kept_;
 };
 
 using RenderTest = RenderFixture<false>;

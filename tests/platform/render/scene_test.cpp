@@ -67,6 +67,22 @@ TEST_F(RenderTest, AMeshReachingIntoViewIsDrawnWhereverItsCentreIs) {
   }
 }
 
+TEST_F(RenderTest, WhatLiesWhollyBeyondTheFogIsNotDrawn) {
+  // The fog turns all of a box 170 ahead into the sky's colour; one 150 ahead still shows.
+  MakeCamera();
+  const struct {
+    float distance;
+    int instances;
+  } cases[] = {{150, 1}, {170, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.distance);
+    Object& box = MakeBox(world, {0, 0, c.distance}, {0.9f, 0.1f, 0.1f, 1.0f}).object();
+    Draw();
+    EXPECT_EQ(renderer_->SceneCounts().instances, c.instances);
+    box.SetActive(false);
+  }
+}
+
 TEST_F(RenderTest, ANearerBoxHidesAFartherOneWhateverTheOrder) {
   MakeCamera();
   MakeBox(world, {0, 0, 4}, {0.1f, 0.8f, 0.1f, 1.0f});

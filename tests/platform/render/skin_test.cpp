@@ -1,6 +1,7 @@
 // A skinned model drawn offscreen on desktop GL and on GLES (as in a browser): the two-bone strip
 // of the art files, played by an Animator from the file's own clip, bends on the GPU where its
-// weights say, at two times of the clip, and is culled where its joints are.
+// weights say, at two times of the clip, and is culled where its joints are; a standing crowd
+// of one model costs one draw, and only a figure that bends is drawn skinned.
 #include "platform/animation/animator.h"
 #include "platform/assets/model.h"
 #include "platform/render/mesh_renderer.h"
@@ -19,15 +20,21 @@ bool StripGreen(Rgb c) {
 template <bool Gles>
 class SkinTest : public RenderFixture<Gles> {
  protected:
+  std::shared_ptr<const engine::Model> Decode(const testing_support::GltfBuilder& file) {
+    std::string why;
+    auto model = engine::DecodeModel(
+        file.Glb(), "strip.glb",
+        [](const std::string&, std::vector<uint8_t>&, std::string&) { return false; }, why);
+    EXPECT_TRUE(model) << why;
+    return this->Keep(std::move(model));
+  }
+
   void BendsWithItsClip() {
     engine::Camera& camera = this->MakeCamera(kSky);
     testing_support::GltfBuilder file = testing_support::BendingStrip();
     file.doc["animations"][0]["name"] = "Walk";  // the clip of the Animator's Walk state
-    std::string why;
-    const auto model = engine::DecodeModel(
-        file.Glb(), "strip.glb",
-        [](const std::string&, std::vector<uint8_t>&, std::string&) { return false; }, why);
-    ASSERT_TRUE(model) << why;
+    const auto model = Decode(file);
+    ASSERT_TRUE(model);
 
     // The strip stands 3 units tall, 5 ahead, its joint at the middle of the view; its joints
     // are objects below it named like their nodes, which the Animator turns.
@@ -73,11 +80,8 @@ class SkinTest : public RenderFixture<Gles> {
   // whose object is in view but whose joints are all far away shows nothing there.
   void CulledWhereItsJointsAre() {
     this->MakeCamera(kSky);
-    std::string why;
-    const auto model = engine::DecodeModel(
-        testing_support::BendingStrip().Glb(), "strip.glb",
-        [](const std::string&, std::vector<uint8_t>&, std::string&) { return false; }, why);
-    ASSERT_TRUE(model) << why;
+    const auto model = Decode(testing_support::BendingStrip());
+    ASSERT_TRUE(model);
     engine::World& world = this->world;
     Object& strip = world.CreateObject("Strip");
     auto& mesh = strip.AddComponent<engine::MeshRenderer>();
@@ -94,6 +98,40 @@ class SkinTest : public RenderFixture<Gles> {
     root.transform().Position({40, -1, 5});
     EXPECT_TRUE(Near(centre(), kSky)) << Show(centre());
   }
+
+  // Strips whose joints stand as the file has them are one mesh at one transform each: drawn
+  // plain, all in one call, and still where they stand; bending one makes it a skinned draw.
+  void AStandingCrowdIsOneDraw() {
+    this->MakeCamera(kSky);
+    const auto model = Decode(testing_support::BendingStrip());
+    ASSERT_TRUE(model);
+    engine::World& world = this->world;
+    std::vector<Object*> tips;
+    for (const float x : {-3.0f, -1.5f, 0.0f, 1.5f, 3.0f}) {
+      Object& strip = world.CreateObject("Strip");
+      strip.transform().Position({x, -1, 8});
+      auto& mesh = strip.AddComponent<engine::MeshRenderer>();
+      mesh.model = model.get();
+      mesh.node = "Strip";
+      Object& root = world.CreateObject("Root", &strip.transform());
+      tips.push_back(&world.CreateObject("Tip", &root.transform()));
+      tips.back()->transform().LocalPosition({0, 1, 0});
+    }
+    const struct {
+      const char* what;
+      int draws, skinned;
+    } cases[] = {{"all standing", 1, 0}, {"the middle one bent", 2, 1}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const Frame f = this->Draw();
+      EXPECT_EQ(this->renderer_->SceneCounts().draws, c.draws);
+      EXPECT_EQ(this->renderer_->SceneCounts().skinned, c.skinned);
+      EXPECT_EQ(this->renderer_->SceneCounts().instances, 5);
+      EXPECT_TRUE(StripGreen(f.At(kWidth / 2, kHeight / 2 - 5)))
+          << Show(f.At(kWidth / 2, kHeight / 2 - 5));
+      tips[2]->transform().LocalRotation(engine::QuatFromEuler({0, 0, 60}));
+    }
+  }
 };
 
 using SkinGlTest = SkinTest<false>;
@@ -105,6 +143,10 @@ TEST_F(SkinGlTest, AStripBendsWhereItsWeightsSayAtTwoTimesOfItsClip) {
 
 TEST_F(SkinGlTest, IsCulledWhereItsJointsAreNotWhereItsObjectIs) {
   CulledWhereItsJointsAre();
+}
+
+TEST_F(SkinGlTest, AStandingCrowdOfOneModelIsOneDrawAndABentFigureOneMore) {
+  AStandingCrowdIsOneDraw();
 }
 
 TEST_F(SkinGlesTest, AStripBendsWhereItsWeightsSayAtTwoTimesOfItsClip) {
