@@ -28,8 +28,10 @@
 // summary line "N=<n> frames=<f> wall_s=<w> per_frame_us=<p> startup_ms=<s> rss_mb=<r>":
 // per_frame_us is the median interval between frame starts, startup_ms runs from the launch
 // (PEER_LAUNCH_MS, epoch milliseconds, else the process start) to the end of the first frame,
-// by when every body is in the physics world; first_tenth_us and last_tenth_us are the mean
-// frame intervals of the run's first and last tenth, to show whether its cost stays flat.
+// by when every body is in the physics world; first_tenth_us and last_tenth_us are the median
+// frame intervals of the run's first and last tenth, to show whether its cost stays flat (a
+// median, as a frame the machine's load stretched says nothing of the run's own cost; the means
+// are printed beside them).
 // Heap allocations are counted over 1,000 frames
 // after the first 60 (fewer when the run is shorter): C++ allocations, and the requests Bullet's
 // heap makes to the system (both runs use the physics layer's heap for Bullet).
@@ -48,9 +50,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/allocation_counter.h"
@@ -205,21 +209,15 @@ class Meter {
     if (!stopped_ && marked_) Stop(framesDone);
   }
 
-  double MedianUs() {
-    if (intervals_.empty()) return 0;
-    std::vector<double> sorted = intervals_;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t m = sorted.size();
-    return m % 2 ? sorted[m / 2] : 0.5 * (sorted[m / 2 - 1] + sorted[m / 2]);
+  double MedianUs() const { return Median(intervals_.begin(), intervals_.end()); }
+  // The median and the mean interval over the tenth of the run that starts at this fraction.
+  double TenthMedianUs(double from) const {
+    const auto [begin, end] = Tenth(from);
+    return Median(begin, end);
   }
-  // Mean interval over the tenth of the run that starts at this fraction of it.
-  double TenthUs(double from) const {
-    const size_t n = intervals_.size(), tenth = std::max<size_t>(1, n / 10);
-    if (n == 0) return 0;
-    const size_t begin = std::min(n - tenth, static_cast<size_t>(from * static_cast<double>(n)));
-    double sum = 0;
-    for (size_t i = begin; i < begin + tenth; ++i) sum += intervals_[i];
-    return sum / static_cast<double>(tenth);
+  double TenthMeanUs(double from) const {
+    const auto [begin, end] = Tenth(from);
+    return begin == end ? 0 : std::accumulate(begin, end, 0.0) / static_cast<double>(end - begin);
   }
   double MeanUs() const {
     return intervals_.empty() ? 0
@@ -244,6 +242,21 @@ class Meter {
     allocs_ = bench::Allocations() - allocs_;
     physicsHeap_ = engine::PhysicsWorld::HeapRequests() - physicsHeap_;
     allocFrames_ = framesDone - markFrame_;
+  }
+  using Span = std::vector<double>::const_iterator;
+  std::pair<Span, Span> Tenth(double from) const {
+    const size_t n = intervals_.size(), tenth = std::max<size_t>(1, n / 10);
+    if (n == 0) return {intervals_.end(), intervals_.end()};
+    const size_t begin = std::min(n - tenth, static_cast<size_t>(from * static_cast<double>(n)));
+    return {intervals_.begin() + static_cast<std::ptrdiff_t>(begin),
+            intervals_.begin() + static_cast<std::ptrdiff_t>(begin + tenth)};
+  }
+  static double Median(Span begin, Span end) {
+    if (begin == end) return 0;
+    std::vector<double> sorted(begin, end);
+    std::sort(sorted.begin(), sorted.end());
+    const size_t m = sorted.size();
+    return m % 2 ? sorted[m / 2] : 0.5 * (sorted[m / 2 - 1] + sorted[m / 2]);
   }
   double PerFrame(long count) const {
     return allocFrames_ > 0 ? static_cast<double>(count) / static_cast<double>(allocFrames_) : -1;
@@ -707,19 +720,20 @@ int main(int argc, char** argv) {
   const double rssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   const double wallS = SinceLaunchMs() / 1e3;
   const double median = meter.MedianUs();
-  const double first = meter.TenthUs(0.0), last = meter.TenthUs(0.9);
+  const double first = meter.TenthMedianUs(0.0), last = meter.TenthMedianUs(0.9);
   std::printf(
       "TRACK_RESULT reason=%s n=%d frames=%ld loop_s=%.3f median_frame_us=%.1f "
       "mean_frame_us=%.1f startup_ms=%.0f ready_ms=%.1f build_ms=%.1f hits=%d triggers=%d "
       "awake_frame2=%d awake_end=%d moved=%d fallen=%d removed=%ld runner_z=%.2f physics=%s "
       "idle=%d first_tenth_us=%.1f last_tenth_us=%.1f last_over_first=%.3f "
+      "first_tenth_mean_us=%.1f last_tenth_mean_us=%.1f "
       "allocs_per_frame=%.3f physics_heap_per_frame=%.3f alloc_frames=%ld rss_mb=%.1f\n",
       outcome.finished ? "finish" : "timeout", o->n, outcome.frames, meter.LoopS(), median,
       meter.MeanUs(), meter.StartupMs(), buildMs, buildMs, outcome.hits, outcome.triggers,
       outcome.awakeFrame2, outcome.awakeEnd, outcome.moved, outcome.fallen, outcome.removed,
       outcome.runnerZ, o->raw ? "raw" : "engine", o->idle ? 1 : 0, first, last,
-      first > 0 ? last / first : 0.0, meter.AllocsPerFrame(), meter.PhysicsHeapPerFrame(),
-      meter.AllocFrames(), rssMb);
+      first > 0 ? last / first : 0.0, meter.TenthMeanUs(0.0), meter.TenthMeanUs(0.9),
+      meter.AllocsPerFrame(), meter.PhysicsHeapPerFrame(), meter.AllocFrames(), rssMb);
   std::printf("N=%d frames=%ld wall_s=%.2f per_frame_us=%.1f startup_ms=%.0f rss_mb=%.1f\n", o->n,
               outcome.frames, wallS, median, meter.StartupMs(), rssMb);
   return outcome.finished ? 0 : 1;

@@ -57,6 +57,9 @@ constexpr uint32_t kIdleSteps = 30;
 // Steps after a side of a parked thing's old contact woke during which the contact still counts:
 // by then the woken side's own contacts speak for it.
 constexpr uint32_t kHeldGraceSteps = 2;
+// How many slots of the held contacts' table each step looks at for contacts that are over (a
+// few, whatever the table's size: it is swept round in about a minute at most).
+constexpr size_t kHeldSweep = 8;
 
 int CellOf(btScalar v) {
   return static_cast<int>(std::floor(std::clamp(v / kCell, btScalar(-1e6), btScalar(1e6))));
@@ -222,7 +225,6 @@ Simulation::Simulation() : buckets_(kBuckets, nullptr) {
   fresh_.reserve(kReserve);
   awake_.reserve(kReserve);
   unparked_.reserve(kReserve);
-  held_.reserve(kReserve);
   // The queues too: a body joining or moving mid-level then allocates nothing.
   entering_.reserve(kReserve);
   colliderQueue_.reserve(kReserve);
@@ -321,7 +323,6 @@ void Simulation::Leave(Rigidbody& body) {
     for (ColliderState* m : *list) {
       m->body = nullptr;
       m->id = 0;
-      EndHeld(*m);
       colliderQueue_.emplace_back(&m->component);
     }
     list->clear();
@@ -450,7 +451,6 @@ void Simulation::Join(BodyState& b) {
       if (std::find(members_.begin(), members_.end(), old) == members_.end()) {
         old->body = nullptr;
         old->id = 0;
-        EndHeld(*old);
         colliderQueue_.emplace_back(&old->component);
       }
   b.solids.clear();
@@ -521,7 +521,6 @@ void Simulation::TakeOut(BodyState& b) {
 void Simulation::Detach(ColliderState& c) {
   if (!c.id) return;
   c.id = 0;
-  EndHeld(c);
   BodyState* b = c.body;
   if (!b) {
     Forget(c.dormant);
@@ -838,49 +837,23 @@ void Simulation::FindNewContacts() {
       fresh_.push_back(Describe(t));
   }
   std::swap(touching_, previous_);
-  // A held contact can only stop being held when a side leaves, changes or wakes: a long level
-  // holds the contacts of thousands of parked characters, not worth a look at every step.
-  if (!heldStale_ && heldEnding_ == 0) return;
-  heldStale_ = false;
-  heldEnding_ = 0;
-  std::erase_if(held_, [this](Held& h) {
-    if (StillHeld(h.a, h.idA) && StillHeld(h.b, h.idB)) return false;
-    if (!h.ended) h.ended = step_;
-    if (step_ - h.ended < kHeldGraceSteps) {
-      ++heldEnding_;
-      return false;
-    }
-    for (const auto& [side, id] : {std::pair{&h.a, h.idA}, std::pair{&h.b, h.idB}})
-      if (const Collider* c = side->Get(); c && c->state_->id == id) --c->state_->held;
-    return true;
+  // Whether a held contact is over is asked where it matters (HeldAt); the sweep only frees
+  // the slots of those that are, a few at each step.
+  held_.Sweep(kHeldSweep, [this](const HeldContact& h) {
+    return !StillHeld(h.a, h.idA) || !StillHeld(h.b, h.idB);
   });
 }
 
-void Simulation::EndHeld(ColliderState& c) {
-  if (c.held > 0) heldStale_ = true;
-  c.held = 0;
-}
-
-void Simulation::MayEndHeld(const Dormant& d) {
-  if (const ColliderState* c = d.collider) {
-    heldStale_ = heldStale_ || c->held > 0;
-    return;
-  }
-  for (auto* list : {&d.body->solids, &d.body->triggers})
-    for (const ColliderState* m : *list) heldStale_ = heldStale_ || m->held > 0;
-}
-
-bool Simulation::StillHeld(const Ref<Collider>& side, uint32_t id) {
+bool Simulation::StillHeld(const Ref<Collider>& side, uint32_t id) const {
   const Collider* c = side.Get();
   if (!c || c->state_->id != id) return false;
   const BodyState* body = c->state_->body;
-  return !body || body->dormant.link;
+  return !body || body->dormant.link || step_ - body->dormant.leftStep < kHeldGraceSteps;
 }
 
 bool Simulation::HeldAt(uint64_t key) const {
-  const auto at = std::lower_bound(held_.begin(), held_.end(), key,
-                                   [](const Held& h, uint64_t k) { return h.key < k; });
-  return at != held_.end() && at->key == key;
+  const HeldContact* h = held_.Find(key);
+  return h && StillHeld(h->a, h->idA) && StillHeld(h->b, h->idB);
 }
 
 Simulation::Contact Simulation::Describe(const Touch& t) const {
@@ -1004,7 +977,7 @@ void Simulation::Rouse(Dormant& d) {
   if (!d.link) return;
   if (d.parked) Unpark(d);
   Unlink(d);
-  MayEndHeld(d);
+  d.leftStep = step_;
   --dormantCount_;
   std::erase(unparked_, &d);
 }
@@ -1012,7 +985,7 @@ void Simulation::Rouse(Dormant& d) {
 void Simulation::Forget(Dormant& d) {
   if (d.link) {
     Unlink(d);
-    MayEndHeld(d);
+    d.leftStep = step_;
     --dormantCount_;
     if (!d.parked) std::erase(unparked_, &d);
     d.parked = false;
@@ -1026,9 +999,7 @@ void Simulation::Hold(const Dormant& d) {
       const btManifoldPoint& p = t.manifold->getContactPoint(t.point);
       ColliderState* a = ColliderOf(t.manifold->getBody0(), p.m_index0);
       ColliderState* b = ColliderOf(t.manifold->getBody1(), p.m_index1);
-      held_.push_back({t.key, &a->component, &b->component, a->id, b->id, 0});
-      ++a->held;
-      ++b->held;
+      held_.Put({t.key, &a->component, &b->component, a->id, b->id});
     }
   };
   if (const ColliderState* c = d.collider) {
@@ -1125,7 +1096,6 @@ void Simulation::WakeNear(btVector3 min, btVector3 max, btScalar margin) {
 void Simulation::ParkIdle() {
   const auto idle = [this](const Dormant& d) { return step_ - d.nearStep > kIdleSteps; };
   // All contacts first: taking an object out of the world frees its contact manifolds.
-  const size_t heldBefore = held_.size();
   for (const Dormant* d : unparked_)
     if (idle(*d)) Hold(*d);
   for (size_t i = unparked_.size(); i-- > 0;) {
@@ -1135,11 +1105,6 @@ void Simulation::ParkIdle() {
     unparked_[i] = unparked_.back();
     unparked_.pop_back();
   }
-  if (held_.size() == heldBefore) return;
-  // The few new ones go to their places among the many (a merge would allocate).
-  const auto byKey = [](const Held& x, const Held& y) { return x.key < y.key; };
-  for (auto it = held_.begin() + static_cast<std::ptrdiff_t>(heldBefore); it != held_.end(); ++it)
-    std::rotate(std::upper_bound(held_.begin(), it, *it, byKey), it, it + 1);
 }
 
 // ---------------------------------------------------------------- joints

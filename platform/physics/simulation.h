@@ -23,6 +23,7 @@
 
 #include "platform/core/ref.h"
 #include "platform/math/math.h"
+#include "platform/physics/held_contacts.h"
 
 namespace engine {
 
@@ -116,8 +117,9 @@ struct Dormant {
   // The grid bucket's list; link is null while not dormant.
   Dormant* next = nullptr;
   Dormant** link = nullptr;
-  // The last step at which something moving was near.
+  // The last step at which something moving was near, and the last at which it left the grid.
   uint32_t nearStep = 0;
+  uint32_t leftStep = 0;
   // Out of Bullet's world.
   bool parked = false;
 };
@@ -139,8 +141,6 @@ struct ColliderState {
   uint32_t id = 0;
   // isTrigger as it entered.
   bool trigger = false;
-  // Held contacts (of parked things) that name it with its id of now.
-  int held = 0;
   // Used while it is static.
   Dormant dormant;
   // A long static box enters the simulation as these tiles instead of its object (see
@@ -287,15 +287,6 @@ class Simulation {
     btCollisionObject* object;
     int group, mask;
   };
-  // A contact of a parked thing as it was parked: it still counts as touching, so that
-  // the contact does not begin again when the thing comes back.
-  // It lasts while each side is still there and either static or a dormant body.
-  struct Held {
-    uint64_t key;
-    Ref<Collider> a, b;
-    uint32_t idA, idB;
-    uint32_t ended;  // the step at which that stopped, or 0
-  };
   struct Contact {
     Ref<Collider> a, b;
     uint32_t idA, idB;
@@ -337,12 +328,10 @@ class Simulation {
   void WakeNearMovers();
   void WakeNear(btVector3 min, btVector3 max, btScalar margin);
   void ParkIdle();
+  // A held contact lasts while each side is still there with its id, and static or a dormant
+  // body (or one that left the grid a moment ago: by then its own contacts speak for it).
   bool HeldAt(uint64_t key) const;
-  // A collider took a new id or none: its held contacts end. A dormant thing woke or left:
-  // its held contacts may end.
-  void EndHeld(ColliderState& c);
-  void MayEndHeld(const Dormant& d);
-  static bool StillHeld(const Ref<Collider>& side, uint32_t id);
+  bool StillHeld(const Ref<Collider>& side, uint32_t id) const;
   btVector3 BuildShape(BodyState& b, const btTransform& objectPose, btScalar mass);
   void PlaceTriggers(const BodyState& b, const btTransform& bodyPose);
   void RescaleKinematic();
@@ -411,13 +400,7 @@ class Simulation {
   btVector3 dormantMax_{0, 0, 0};
   // Dormant things now in the world, because something moving is or was near.
   std::vector<Dormant*> unparked_;
-  // Sorted by key.
-  std::vector<Held> held_;
-  // Whether a side of a held contact may have left, changed or woken since the last look (a
-  // thing with no held contacts changes nothing); how many held contacts are in their grace
-  // steps.
-  bool heldStale_ = false;
-  int heldEnding_ = 0;
+  HeldContacts held_;
   uint32_t step_ = 0;
 };
 

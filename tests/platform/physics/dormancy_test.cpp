@@ -79,6 +79,42 @@ TEST_F(PhysicsTest, ABodyAtRestKeepsTouchingWhatItRestsOnWhileParkedAndAfterWaki
   EXPECT_EQ(journal, (Journal{"ball hit ledge", "ball hit ledge"}));
 }
 
+// Hundreds of parked bodies hold their contacts at once, each with the trigger zone it lies in.
+// Half of the zones go and their contacts end; the other bodies, woken where they lie, are
+// still in their zones and do not enter them again; a zone that comes back is entered anew.
+TEST_F(PhysicsTest, ManyParkedBodiesKeepTheirContactsWhileOthersEndTheirs) {
+  physics().Gravity({0, 0, 0});
+  constexpr int kCount = 600;
+  std::vector<Rigidbody*> balls;
+  std::vector<engine::Object*> zones;
+  for (int i = 0; i < kCount; ++i) {
+    const Vec3 at{3.0f * static_cast<float>(i % 25), 0, 3.0f * static_cast<float>(i / 25)};
+    zones.push_back(&Make("zone", at));
+    Trigger(*zones.back(), 1);
+    balls.push_back(&Ball(std::to_string(i), at, 0.2f));
+    Listen(balls.back()->object());
+  }
+  const auto entriesSince = [&](size_t from) {
+    std::vector<int> entries(kCount, 0);
+    for (size_t line = from; line < journal.size(); ++line)
+      ++entries[static_cast<size_t>(std::stoi(journal[line]))];
+    return entries;
+  };
+  StepSeconds(4);
+  ASSERT_EQ(physics().SimulatedObjects(), 0) << "all parked";
+  ASSERT_EQ(entriesSince(0), std::vector<int>(kCount, 1));
+
+  for (int i = 1; i < kCount; i += 2) zones[static_cast<size_t>(i)]->SetActive(false);
+  StepSeconds(2);
+  for (int i = 1; i < kCount; i += 2) zones[static_cast<size_t>(i)]->SetActive(true);
+  const size_t before = journal.size();
+  for (Rigidbody* ball : balls) ball->WakeUp();
+  StepSeconds(1);
+  std::vector<int> expected(kCount, 0);
+  for (int i = 1; i < kCount; i += 2) expected[static_cast<size_t>(i)] = 1;
+  EXPECT_EQ(entriesSince(before), expected);
+}
+
 TEST_F(PhysicsTest, AParkedBodyTakesMovesPushesAndTheGravityOfNow) {
   Rigidbody& ball = Ball("ball", {0, 5, 0});
   ball.startAsleep = true;
