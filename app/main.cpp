@@ -190,9 +190,13 @@ class Program {
   }
 #endif
 
-  // Content that fails the check is never played: the same check as --check-content, first.
+  // Content that fails the check is never played: the same check as --check-content, first,
+  // unless it was checked when it was packaged.
   Stop LoadBuildList() {
-    library_.CheckAll();
+    if (options_.contentChecked)
+      library_.AssumeChecked();
+    else
+      library_.CheckAll();
     if (library_.Faults().empty()) buildList_ = library_.LoadBuildList();
     if (library_.Faults().empty() && !buildList_.empty()) return std::nullopt;
     PrintFaults(library_, std::cerr);

@@ -71,9 +71,15 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                "Check every content file, print each fault, exit 2 when there is one");
   cli.add_flag("--print-schema", o.printSchema,
                "Write the JSON Schema of the content files (as content/schema.json) to stdout");
-  cli.add_flag("--watch", o.watch,
-               "Reload a changed content file at the frame's end and restart the scene; "
-               "faulty content is refused with its lines");
+  CLI::Option* watch =
+      cli.add_flag("--watch", o.watch,
+                   "Reload a changed content file at the frame's end and restart the scene; "
+                   "faulty content is refused with its lines");
+  cli.add_flag("--content-checked", o.contentChecked,
+               "The content was checked when it was packaged (the page's is, at its build): "
+               "read each scene when it is first played, not all of them first, and check "
+               "nothing again")
+      ->excludes(watch);
   cli.add_flag("--autoplay", o.autoplay,
                "A bot plays: steers, presses through the screens, watches rewarded videos");
   cli.add_flag("--print-commits", o.printCommits,

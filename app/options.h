@@ -21,6 +21,7 @@ struct Options {
   std::string script;
   std::string contentDir;  // empty: the content folder beside the program
   bool checkContent = false;
+  bool contentChecked = false;  // checked when it was packaged: read as it is played
   bool printSchema = false;
   bool watch = false;  // reload changed content while playing
   bool autoplay = false;

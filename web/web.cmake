@@ -51,6 +51,28 @@ function(runner_web_page target)
     VERBATIM)
   add_custom_target(${target}_font DEPENDS ${font})
   add_dependencies(${target} ${target}_font)
+  # The page plays its content as checked (--content-checked): it is checked here, at the build,
+  # by the same program built to run under node, and a fault stops the build with its lines.
+  add_executable(${target}_check $<TARGET_PROPERTY:${target},SOURCES>)
+  target_link_libraries(${target}_check PRIVATE $<TARGET_PROPERTY:${target},LINK_LIBRARIES>)
+  set_target_properties(${target}_check PROPERTIES
+    SUFFIX .js
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/check)
+  # Little optimised: it runs once per build of the content.
+  target_link_options(${target}_check PRIVATE
+    -O1 -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -lidbfs.js
+    # Compiled as it loads: that emscripten would fetch() the file, which node cannot do by path.
+    -sWASM_ASYNC_COMPILATION=0)
+  find_program(RUNNER_NODE node NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(checked ${CMAKE_BINARY_DIR}/check/content_checked)
+  add_custom_command(OUTPUT ${checked}
+    COMMAND ${RUNNER_NODE} $<TARGET_FILE:${target}_check> --check-content
+            --content ${PROJECT_SOURCE_DIR}/content
+    COMMAND ${CMAKE_COMMAND} -E touch ${checked}
+    DEPENDS ${target}_check ${content_files}
+    VERBATIM)
+  add_custom_target(${target}_content_check DEPENDS ${checked})
+  add_dependencies(${target} ${target}_content_check)
   file(GLOB icons CONFIGURE_DEPENDS ${web}/icons/*.png)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index

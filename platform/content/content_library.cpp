@@ -681,7 +681,7 @@ ContentLibrary::TemplateEntry* ContentLibrary::TemplateFor(std::string_view reso
     DescReader reader(*this, e.file);
     reader.Object(*json, "", e.root);
     // Values are checked even where the structure had faults, so every fault is listed at once.
-    Check(e.file, {&e.root});
+    if (!assumeChecked_) Check(e.file, {&e.root});
   }
   e.loading = false;
   e.ok = faults_.size() == faultsBefore;
@@ -714,7 +714,7 @@ void ContentLibrary::ReadScene(const Json& json, SceneDesc& scene) {
     reader.Object(objects[i], "/objects/" + std::to_string(i), scene.objects[i]);
   std::vector<const ObjectDesc*> roots;
   for (const ObjectDesc& o : scene.objects) roots.push_back(&o);
-  Check(file, roots);
+  if (!assumeChecked_) Check(file, roots);
   // Each object, its templates' included, as the scene will make them; counted without recursion.
   size_t made = 0;
   for (std::vector<const ObjectDesc*> open = roots; !open.empty() && made <= kMaxSceneObjects;) {
@@ -812,19 +812,31 @@ std::vector<SceneEntry> ContentLibrary::LoadBuildList() {
   return list;
 }
 
-std::optional<SceneEntry> ContentLibrary::LoadSceneEntry(const std::string& relativePath) {
+const ContentLibrary::SceneDesc& ContentLibrary::SceneToBuild(const std::string& relativePath) {
+  static const SceneDesc kNothing;
+  const size_t faultsBefore = faults_.size();
   const SceneDesc* scene = LoadScene(relativePath);
-  if (!scene) return std::nullopt;
+  for (size_t i = faultsBefore; i < faults_.size(); ++i) Log::Error(faults_[i]);
+  return scene ? *scene : kNothing;
+}
+
+std::optional<SceneEntry> ContentLibrary::LoadSceneEntry(const std::string& relativePath) {
+  // Read now, so that a fault refuses the entry; checked content waits for the first build.
+  if (!assumeChecked_ && !LoadScene(relativePath)) return std::nullopt;
   ContentLibrary* library = this;
   return SceneEntry{relativePath,
-                    [library, scene](World& world) {
-                      InstanceContext ctx(*library, scene->file);
+                    [library, relativePath](World& world) {
+                      const SceneDesc& scene = library->SceneToBuild(relativePath);
+                      InstanceContext ctx(*library, scene.file);
                       std::vector<Object*> roots;
-                      for (const ObjectDesc& o : scene->objects)
+                      for (const ObjectDesc& o : scene.objects)
                         roots.push_back(&ctx.Build(world, o, nullptr));
                       ctx.Resolve(roots);
                     },
-                    [library, scene] { return std::make_unique<ScenePieces>(*library, *scene); }};
+                    [library, relativePath] {
+                      return std::make_unique<ScenePieces>(*library,
+                                                           library->SceneToBuild(relativePath));
+                    }};
 }
 
 void ContentLibrary::CheckAll() {

@@ -66,13 +66,17 @@ class ContentLibrary {
   const Template* LoadTemplate(std::string_view resourcePath);
   // Checks the build list, every scene it names and every file under resources/.
   void CheckAll();
+  // For content that was checked when it was packaged (the page's is, at its build): from now
+  // on LoadBuildList reads no scene, each is read when it is first built, and scenes' and
+  // templates' values are applied without being checked first (a fault there is logged as it
+  // is applied). What is checked after this is not checked in full.
+  void AssumeChecked() { assumeChecked_ = true; }
   // The faults of a scene document as if it were the file at relativePath (below the content
   // folder), without keeping it; the editor checks a level this way before saving it.
   std::vector<std::string> CheckScene(const std::string& relativePath, const Json& document);
   // A scene document that stands in for the file at relativePath from now on (an edited level
   // played before it is saved); the build list may name it even when no such file exists.
-  // A document given again replaces the one loaded before: scene entries made from that one
-  // must not be built any more.
+  // A document given again replaces the one loaded before, for the entries made before it too.
   void ProvideScene(const std::string& relativePath, Json document);
   // Files checked so far.
   size_t FileCount() const { return files_; }
@@ -119,6 +123,9 @@ class ContentLibrary {
   Json ParseChecked(const std::string& text, const std::string& shown);
   void Fault(const std::string& file, const std::string& pointer, const std::string& message);
   const SceneDesc* LoadScene(const std::string& relativePath);
+  // The scene a build list entry builds, read if it has not been; nothing, its faults logged,
+  // when it cannot be read.
+  const SceneDesc& SceneToBuild(const std::string& relativePath);
   void ReadScene(const Json& json, SceneDesc& scene);
   void Check(const std::string& file, const std::vector<const ObjectDesc*>& roots);
   void CheckObject(class CheckContext& ctx, const ObjectDesc& desc);
@@ -137,6 +144,7 @@ class ContentLibrary {
   mutable std::vector<std::string> assetParts_;
   std::vector<std::string> faults_;
   size_t files_ = 0;
+  bool assumeChecked_ = false;
 };
 
 // What a content rule (Registry::AddContentRule) sees: the start-up scene (build index 0) as

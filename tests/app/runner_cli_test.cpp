@@ -150,6 +150,7 @@ TEST_F(RunnerCliTest, BadArgumentsGiveOneLineAndExitTwo) {
       {"--safe-area 120,80,4", "--safe-area"},
       {"--headless --frames 1 --script " + script.string(), "script.txt:1"},
       {"--headless --edit " + (dir.path() / "new.json").string(), "--edit-script"},
+      {"--headless --frames 1 --content-checked --watch", "--watch"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -256,6 +257,24 @@ TEST_F(RunnerCliTest, AHeadlessScreenshotIsDrawnOffscreenAtTheScreensSize) {
 TEST_F(RunnerCliTest, TheShippedContentChecksClean) {
   const RunResult r = RunRunner("--check-content", err);
   EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// The page plays its content as checked at its build: each scene read as it is first played.
+// A bot's minute through three levels ends in the same state either way.
+TEST_F(RunnerCliTest, ContentCheckedWhenPackagedPlaysAsCheckedContentDoes) {
+  const std::string play = "--headless --autoplay --seconds 60 --dump-state ";
+  ASSERT_EQ(RunRunner(play + dump.string() + " --save-dir " + save.string(), err).exitCode, 0);
+  const auto trusted = dir.path() / "trusted.json";
+  ASSERT_EQ(RunRunner(play + trusted.string() + " --content-checked --save-dir " +
+                          (dir.path() / "trusted").string(),
+                      err)
+                .exitCode,
+            0)
+      << ReadFile(err);
+  const nlohmann::json state = ReadJson(trusted);
+  EXPECT_GE(state["store"]["LevelNumber"], 3);
+  for (const auto& line : state["log"]) EXPECT_NE(line["level"], "error") << line;
+  EXPECT_EQ(state, ReadJson(dump));
 }
 
 TEST_F(RunnerCliTest, TheContentSchemaFileIsWhatTheProgramPrints) {

@@ -152,4 +152,34 @@ TEST_F(ContentTest, TemplatePathsStayInsideTheResourceFolder) {
   EXPECT_EQ(Library().LoadTemplate("../secret"), nullptr);
 }
 
+TEST_F(ContentTest, CheckedContentIsReadSceneBySceneAsItIsBuilt) {
+  Write("resources/Part.json",
+        R"({"name": "part", "components": [{"type": "Probe", "count": 2}]})");
+  Write("resources/Unused.json", R"({"name": "unused"})");
+  Write("build.json", R"({"scenes": ["scenes/a.json", "scenes/b.json", "scenes/c.json"]})");
+  Write("scenes/a.json", R"({"objects": [{"template": "Part"}, {"name": "a"}]})");
+  Write("scenes/b.json", R"({"objects": [{"name": "b"}]})");
+  Write("scenes/c.json", R"({"objects": [)");
+  Library().AssumeChecked();
+  world.SetBuildList(Library().LoadBuildList());
+  EXPECT_EQ(Library().Faults(), std::vector<std::string>{});
+  EXPECT_EQ(Library().FilesRead(), std::vector<std::string>{"build.json"});
+
+  world.LoadSceneNow(0);
+  ASSERT_NE(world.Find("part"), nullptr);
+  EXPECT_EQ(world.Find("part")->GetComponent<Probe>()->count, 2);
+  EXPECT_NE(world.Find("a"), nullptr);
+  EXPECT_EQ(Library().FilesRead(),
+            (std::vector<std::string>{"build.json", "resources/Part.json", "scenes/a.json"}));
+
+  // A scene that cannot be read builds nothing and says why; the others still build.
+  world.LoadSceneNow(2);
+  EXPECT_TRUE(world.Objects().empty());
+  ASSERT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
+  EXPECT_TRUE(log.Texts(engine::LogLevel::Error)[0].starts_with("scenes/c.json: not valid JSON"))
+      << log.Texts(engine::LogLevel::Error)[0];
+  world.LoadSceneNow(1);
+  EXPECT_NE(world.Find("b"), nullptr);
+}
+
 }  // namespace
