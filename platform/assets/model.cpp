@@ -400,6 +400,31 @@ Mat4 LocalMatrix(const tinygltf::Node& gn, ModelNode& n) {
          glm::scale(Mat4(1.0f), n.scale);
 }
 
+// Each node's coarse version, from its extras, once every node has its name and mesh.
+bool ReadCoarseNodes(Reader& r, const tinygltf::Model& g, Model& m) {
+  for (size_t i = 0; i < g.nodes.size(); ++i) {
+    const tinygltf::Value& extras = g.nodes[i].extras;
+    if (!extras.IsObject() || !extras.Has("coarse")) continue;
+    ModelNode& n = m.nodes[i];
+    const tinygltf::Value& name = extras.Get("coarse");
+    const tinygltf::Value& below = extras.Get("coarseBelow");
+    const auto found = std::find_if(m.nodes.begin(), m.nodes.end(), [&](const ModelNode& c) {
+      return name.IsString() && c.name == name.Get<std::string>();
+    });
+    const auto at = static_cast<size_t>(found - m.nodes.begin());
+    if (n.mesh < 0 || found == m.nodes.end() || at == i || found->mesh < 0 || found->skin != n.skin)
+      return r.Fail("node \"" + n.name +
+                    "\" names no coarse node of a mesh and the same skin as its own");
+    if (!below.IsNumber() || !(below.GetNumberAsDouble() > 0.0) ||
+        !(below.GetNumberAsDouble() <= 1.0))
+      return r.Fail("node \"" + n.name + "\" has no coarseBelow from 0 to 1");
+    n.coarse = static_cast<int>(at);
+    found->isCoarse = true;
+    n.coarseBelow = static_cast<float>(below.GetNumberAsDouble());
+  }
+  return true;
+}
+
 bool ReadNodes(Reader& r, const tinygltf::Model& g, Model& m) {
   if (g.nodes.size() > kMaxModelNodes)
     return r.Fail(std::to_string(g.nodes.size()) + " nodes, more than " +
@@ -447,7 +472,7 @@ bool ReadNodes(Reader& r, const tinygltf::Model& g, Model& m) {
   for (size_t i = 0; i < m.nodes.size(); ++i)
     if (m.nodes[i].parent < 0) visit(static_cast<int>(i), Mat4(1.0f));
   if (visited != m.nodes.size()) return r.Fail("the nodes' children form a cycle");
-  return true;
+  return ReadCoarseNodes(r, g, m);
 }
 
 bool ReadSkins(Reader& r, const tinygltf::Model& g, Model& m) {

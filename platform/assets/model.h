@@ -78,6 +78,13 @@ struct ModelNode {
   Mat4 world{1.0f};
   // The parts of this node's own mesh: parts[firstPart, firstPart + partCount).
   size_t firstPart = 0, partCount = 0;
+  // A coarser version of this node's mesh, drawn in its place while the node's box is smaller
+  // than `coarseBelow` of the screen's height: a node with a mesh and the same skin, or -1.
+  // Named by the node's extras: {"coarse": "FigureFar", "coarseBelow": 0.1}.
+  int coarse = -1;
+  float coarseBelow = 0.0f;
+  // Another node's coarse version: left out when the whole model is drawn.
+  bool isCoarse = false;
 };
 
 // One primitive where a node puts it, in the model's space at rest.

@@ -261,7 +261,7 @@ ScenePass::~ScenePass() {
 }
 
 void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec3& eye,
-                    const Vec3& forward, float pixelsAtOne) {
+                    const Vec3& forward, float pixelsAtOne, float screenHeight) {
   const Mat4 world = r.transform().LocalToWorld();
   // A posed skin may reach beyond the box of its rest pose: it is culled by its joints below.
   const bool skinned = r.model && !r.model->skins.empty();
@@ -304,40 +304,55 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
   const GpuModel& gpu = ModelMeshes(model);
   const ModelNode* node = r.Node();
   const Mat4 base = node ? world * glm::inverse(node->world) : world;
-  const size_t first = node ? node->firstPart : 0;
-  const size_t end = node ? node->firstPart + node->partCount : model.parts.size();
   const ModelSkin* posed = nullptr;
   int skinAt = -1;
   bool skinInView = false;
   // The transform of a skin whose joints all move it alike (drawn plain, with the others of
   // its mesh), or none.
   std::optional<Mat4> rigid;
+  // Poses a skin once for all the parts it bends; the world box its mesh keeps within.
+  const auto pose = [&](const ModelSkin& s) {
+    posed = &s;
+    const Bounds box = r.PoseSkin(s, jointMatrices_);
+    skinInView = !OutsideView(viewProjection, box) &&
+                 !BeyondFog(box.center, 0.5f * glm::length(box.size), eye);
+    rigid.reset();
+    if (!jointMatrices_.empty() && Rigid(jointMatrices_)) rigid = world * jointMatrices_.front();
+    skinAt = static_cast<int>(skinRows_.size());
+    if (skinInView && !rigid)
+      for (const Mat4& m : jointMatrices_)
+        for (int row = 0; row < 3; ++row) skinRows_.push_back(glm::row(m, row));
+    return box;
+  };
+  // A node small on the screen draws its coarse version, sized where it stands (a skin where
+  // its joints are).
+  const ModelNode* drawn = node;
+  if (node && node->coarse >= 0) {
+    const Bounds box = node->skin >= 0 ? pose(model.skins[static_cast<size_t>(node->skin)])
+                                       : TransformBounds(world, r.LocalBounds());
+    const float depth = std::max(glm::dot(box.center - eye, forward), 0.1f);
+    if (glm::length(box.size) * pixelsAtOne < node->coarseBelow * screenHeight * depth)
+      drawn = &model.nodes[static_cast<size_t>(node->coarse)];
+  }
+  const size_t first = drawn ? drawn->firstPart : 0;
+  const size_t end = drawn ? drawn->firstPart + drawn->partCount : model.parts.size();
   for (size_t i = first; i < end; ++i) {
     const ModelPart& part = model.parts[i];
+    const ModelNode& partNode = model.nodes[static_cast<size_t>(part.node)];
+    // The whole model is drawn in its fine versions.
+    if (!drawn && partNode.isCoarse) continue;
     const size_t mesh =
         gpu.firstOfMesh[static_cast<size_t>(part.mesh)] + static_cast<size_t>(part.primitive);
     const Bounds& bounds = model.meshes[static_cast<size_t>(part.mesh)]
                                .primitives[static_cast<size_t>(part.primitive)]
                                .bounds;
-    const int skin = model.nodes[static_cast<size_t>(part.node)].skin;
-    if (skin < 0) {
+    if (partNode.skin < 0) {
       add(gpu.meshes[mesh], base * part.transform, bounds, nullptr, -1, 0);
       continue;
     }
     // The joints place a skinned mesh; its node's own transform does not count.
-    const ModelSkin& s = model.skins[static_cast<size_t>(skin)];
-    if (posed != &s) {
-      posed = &s;
-      const Bounds box = r.PoseSkin(s, jointMatrices_);
-      skinInView = !OutsideView(viewProjection, box) &&
-                   !BeyondFog(box.center, 0.5f * glm::length(box.size), eye);
-      rigid.reset();
-      if (!jointMatrices_.empty() && Rigid(jointMatrices_)) rigid = world * jointMatrices_.front();
-      skinAt = static_cast<int>(skinRows_.size());
-      if (skinInView && !rigid)
-        for (const Mat4& m : jointMatrices_)
-          for (int row = 0; row < 3; ++row) skinRows_.push_back(glm::row(m, row));
-    }
+    const ModelSkin& s = model.skins[static_cast<size_t>(partNode.skin)];
+    if (posed != &s) pose(s);
     if (!skinInView) continue;
     if (rigid)
       add(gpu.meshes[mesh], *rigid, bounds, nullptr, -1, 0);
@@ -357,7 +372,8 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
   skinRows_.clear();
   counts_ = {};
   for (const MeshRenderer* r : renderers.Meshes())
-    if (r->color.a > 0.0f) Add(*r, viewProjection, eye, forward, pixelsAtOne);
+    if (r->color.a > 0.0f)
+      Add(*r, viewProjection, eye, forward, pixelsAtOne, static_cast<float>(renderHeight));
   // Large opaque meshes (ground, track) first, by their far end, so the track goes before the
   // ground under it and the depth test rejects the ground's hidden pixels before shading; then
   // the small ones by mesh (fewer draws), near first; then the transparent ones far first, so

@@ -96,7 +96,7 @@ class ScenePass {
   static void Upload(GpuMesh& m, PrimitiveMesh kind, MeshDetail detail);
   const GpuModel& ModelMeshes(const Model& model);
   void Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec3& eye, const Vec3& forward,
-           float pixelsAtOne);
+           float pixelsAtOne, float screenHeight);
   // Draws the records as sorted, with their instances.
   void DrawSorted(const Mat4& viewProjection, const Vec3& eye, const Color& sky);
   void DrawRuns(size_t first, size_t end);

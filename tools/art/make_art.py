@@ -353,37 +353,42 @@ KINDS = [("#FFC83D", "#E08A00"), ("#4ADE80", "#16A34A"), ("#38BDF8", "#0369A1"),
          ("#C084FC", "#7E22CE")]
 
 
-def head_mesh(body, kind, radius, eye_z, eye_size):
-    m = ball(body, radius, sides=10, bands=6)
+def head_mesh(body, kind, radius, eye_z, eye_size, far=False):
+    """far: the head of a figure's coarse version, with fewer sides to each round part."""
+    m = ball(body, radius, sides=8 if far else 10, bands=5 if far else 6)
     for x in (-1, 1):
-        m.add(ball(EYE, eye_size, sides=6, bands=4), (x * radius * 0.37, radius * 0.2, eye_z))
-        m.add(ball(WHITE, eye_size * 0.35, sides=5, bands=3),
+        m.add(ball(EYE, eye_size, sides=4 if far else 6, bands=3 if far else 4),
+              (x * radius * 0.37, radius * 0.2, eye_z))
+        m.add(ball(WHITE, eye_size * 0.35, sides=4 if far else 5, bands=2 if far else 3),
               (x * radius * 0.37 + eye_size * 0.3, radius * 0.2 + eye_size * 0.35,
                eye_z + eye_size * 0.7))
     # Cheeks and a smile, so a face reads from the camera's height.
     smile = hex_colour("#7F1D1D")
     m.add(box(smile, (radius * 0.5, radius * 0.07, radius * 0.1)), (0, -radius * 0.28, eye_z))
     top = radius * 0.95
+    round_sides = 6 if far else 10
     if kind == 1:  # a sprout
         leaf = hex_colour("#15803D")
-        m.add(cylinder(leaf, radius * 0.05, radius * 0.4, sides=5), (0, top + radius * 0.15, 0))
-        m.add(rotate_z(capsule(leaf, radius * 0.12, radius * 0.5, sides=5, caps=1, squash=0.4),
-                       55), (radius * 0.18, top + radius * 0.35, 0))
+        m.add(cylinder(leaf, radius * 0.05, radius * 0.4, sides=3 if far else 5),
+              (0, top + radius * 0.15, 0))
+        m.add(rotate_z(capsule(leaf, radius * 0.12, radius * 0.5, sides=4 if far else 5, caps=1,
+                               squash=0.4), 55), (radius * 0.18, top + radius * 0.35, 0))
     elif kind == 2:  # a cap with a peak
         cap = hex_colour("#1E3A8A")
         m.add(lathe(cap, [(radius * 0.98, 0.0), (radius * 0.9, radius * 0.3),
-                          (radius * 0.5, radius * 0.55), (0.0, radius * 0.6)], sides=10),
+                          (radius * 0.5, radius * 0.55), (0.0, radius * 0.6)], sides=round_sides),
               (0, top - radius * 0.35, 0))
         m.add(box(cap, (radius * 1.2, radius * 0.08, radius * 0.7)),
               (0, top - radius * 0.33, radius * 0.75))
     elif kind == 3:  # a crown
-        band = lathe(GOLD, [(radius * 0.62, 0.0), (radius * 0.62, radius * 0.25)], sides=10)
+        band = lathe(GOLD, [(radius * 0.62, 0.0), (radius * 0.62, radius * 0.25)],
+                     sides=round_sides)
         m.add(band, (0, top - radius * 0.1, 0))
         for i in range(5):
             a = 2 * math.pi * i / 5
-            m.add(cone(GOLD, radius * 0.16, radius * 0.4, sides=4),
+            m.add(cone(GOLD, radius * 0.16, radius * 0.4, sides=3 if far else 4),
                   (radius * 0.52 * math.cos(a), top + radius * 0.12, radius * 0.52 * math.sin(a)))
-        m.add(ball(hex_colour("#EF4444"), radius * 0.1, sides=6, bands=3),
+        m.add(ball(hex_colour("#EF4444"), radius * 0.1, sides=4 if far else 6, bands=2 if far else 3),
               (0, top + radius * 0.05, radius * 0.62))
     return m
 
@@ -420,12 +425,14 @@ def byte_weights(weights):
 JOINTS = ["Body", "Head", "ArmL", "ArmR", "LegL", "LegR"]
 
 
-def skinned_figure(root_name, body_at, parts, seams):
+def skinned_figure(root_name, body_at, parts, seams, far=None):
     """One skinned mesh over the six joints. parts: joint name -> (place, mesh made in the
     joint's space), places relative to Body (Body's own relative to the root); seams: joint name
     -> (where it meets Body, relative to Body, and the radius over which the two blend). Near a
     seam the corners of either side share their weight with the other, half and half at the seam
-    itself, so shoulders, hips and the neck bend smoothly."""
+    itself, so shoulders, hips and the neck bend smoothly. far: (parts of a coarse version, the
+    part of the screen's height below which it is drawn), a second mesh FigureFar on the same
+    skin that the Figure node names."""
     g = Gltf()
     root = g.node(root_name)
     figure = g.node("Figure", parent=root)
@@ -456,11 +463,20 @@ def skinned_figure(root_name, body_at, parts, seams):
                 return [(index, 1 - w), (0, w)]
         return weigh
 
-    mesh = SkinnedMesh()
-    for name in JOINTS:
-        mesh.add(parts[name][1], at(name), weigh_for(name))
-    g.doc["nodes"][figure]["mesh"] = g.skinned_mesh("Figure", mesh)
+    def skinned(parts):
+        mesh = SkinnedMesh()
+        for name in JOINTS:
+            mesh.add(parts[name][1], at(name), weigh_for(name))
+        return mesh
+
+    g.doc["nodes"][figure]["mesh"] = g.skinned_mesh("Figure", skinned(parts))
     g.skin(figure, [nodes[n] for n in JOINTS], [at(n) for n in JOINTS])
+    if far:
+        far_parts, below = far
+        coarse = g.node("FigureFar", parent=root)
+        g.doc["nodes"][coarse]["mesh"] = g.skinned_mesh("FigureFar", skinned(far_parts))
+        g.doc["nodes"][coarse]["skin"] = g.doc["nodes"][figure]["skin"]
+        g.doc["nodes"][figure]["extras"] = {"coarse": "FigureFar", "coarseBelow": below}
     return g, nodes
 
 
@@ -490,23 +506,35 @@ def stage_model(kind):
 
 def character_model(kind):
     """A track character in the layout of Characters/Character_N: Body 0.8 up holding the arms
-    and legs, Head 0.9 above the body; the arms lean out 15 degrees in their own shape."""
+    and legs, Head 0.9 above the body; the arms lean out 15 degrees in their own shape. Its
+    coarse version has fewer sides to every round part: a track holds a hundred characters, most
+    of them far down it and small on the screen."""
     body_hex, limb_hex = KINDS[kind]
     body, limb = hex_colour(body_hex), hex_colour(limb_hex)
-    arm = capsule(limb, 0.09, 0.56, sides=6, caps=2)
-    leg = capsule(limb, 0.1, 0.5, sides=6, caps=2)
-    parts = {"Body": ((0, 0.8, 0), capsule(body, 0.35, 1.3, sides=10, caps=3)),
-             "Head": ((0, 0.9, 0), head_mesh(body, kind, 0.275, 0.22, 0.05)),
-             "ArmL": ((-0.42, 0.05, 0), rotate_z(arm, 15)),
-             "ArmR": ((0.42, 0.05, 0), rotate_z(arm, -15)),
-             "LegL": ((-0.16, -0.62, 0), leg), "LegR": ((0.16, -0.62, 0), leg)}
+
+    def character_parts(far):
+        limb_sides, caps = (4, 1) if far else (6, 2)
+        arm = capsule(limb, 0.09, 0.56, sides=limb_sides, caps=caps)
+        leg = capsule(limb, 0.1, 0.5, sides=limb_sides, caps=caps)
+        torso = capsule(body, 0.35, 1.3, sides=8 if far else 10, caps=2 if far else 3)
+        return {"Body": ((0, 0.8, 0), torso),
+                "Head": ((0, 0.9, 0), head_mesh(body, kind, 0.275, 0.22, 0.05, far)),
+                "ArmL": ((-0.42, 0.05, 0), rotate_z(arm, 15)),
+                "ArmR": ((0.42, 0.05, 0), rotate_z(arm, -15)),
+                "LegL": ((-0.16, -0.62, 0), leg), "LegR": ((0.16, -0.62, 0), leg)}
+
     seams = {"Head": ((0, 0.64, 0), 0.3),
              "ArmL": ((-0.36, 0.3, 0), 0.28), "ArmR": ((0.36, 0.3, 0), 0.28),
              "LegL": ((-0.16, -0.4, 0), 0.28), "LegR": ((0.16, -0.4, 0), 0.28)}
-    g, n = skinned_figure("Character", (0, 0.8, 0), parts, seams)
+    g, n = skinned_figure("Character", (0, 0.8, 0), character_parts(False), seams,
+                          (character_parts(True), CHARACTER_COARSE_BELOW))
     figure_clips(g, n["Body"], n["Head"], [n["ArmL"], n["ArmR"]], [n["LegL"], n["LegR"]],
                  (0, 0.8, 0))
     return g
+
+
+# A character whose figure is smaller than this part of the screen's height is drawn coarse.
+CHARACTER_COARSE_BELOW = 0.06
 
 
 def figure_clips(g, body, head, arms, legs, body_at):

@@ -156,6 +156,19 @@ TEST(ShippedArtTest, EveryFigureIsOneSkinOverTheSixPartsWithAClipForEachStateOfT
       const engine::ModelNode* figure = model->FindNode("Figure");
       ASSERT_NE(figure, nullptr) << file;
       EXPECT_EQ(figure->skin, 0) << file;
+      // A track's characters, most of them far down it, have a coarse version on the same skin.
+      if (std::string(kind) == "character_") {
+        ASSERT_GE(figure->coarse, 0) << file;
+        const engine::ModelNode& coarse = model->nodes[static_cast<size_t>(figure->coarse)];
+        EXPECT_EQ(coarse.skin, 0) << file;
+        const auto triangles = [&](const engine::ModelNode& n) {
+          size_t count = 0;
+          for (const auto& p : model->meshes[static_cast<size_t>(n.mesh)].primitives)
+            count += p.indices.size() / 3;
+          return count;
+        };
+        EXPECT_LT(3 * triangles(coarse), 2 * triangles(*figure)) << file;
+      }
       for (const auto state : {engine::Animator::State::Idle, engine::Animator::State::Walk,
                                engine::Animator::State::Win, engine::Animator::State::Lose})
         EXPECT_NE(model->FindClip(engine::Animator::StateName(state)), nullptr)
@@ -237,6 +250,17 @@ std::vector<BrokenCase> BrokenCases() {
          return b.Glb();
        }(),
        mesh, "models/m.glb: mesh \"Strip\" names joint 1 of skin \"Bones\", which has 1"},
+      {"a coarse version naming no node", "models/m.glb", QuadGlbWith([](GltfBuilder& b) {
+         b.doc["nodes"][0]["extras"] = {{"coarse", "Gone"}, {"coarseBelow", 0.1}};
+       }),
+       mesh,
+       "models/m.glb: node \"Quad\" names no coarse node of a mesh and the same skin as its own"},
+      {"a coarse version for no part of the screen", "models/m.glb",
+       QuadGlbWith([](GltfBuilder& b) {
+         b.doc["nodes"].push_back({{"name", "Far"}, {"mesh", 0}});
+         b.doc["nodes"][0]["extras"] = {{"coarse", "Far"}, {"coarseBelow", 2}};
+       }),
+       mesh, "models/m.glb: node \"Quad\" has no coarseBelow from 0 to 1"},
       {"a texture too large", "models/m.glb",
        testing_support::QuadModel({1, 1, 1, 1},
                                   testing_support::Png(4097, 1, std::vector<uint8_t>(4097 * 4)))

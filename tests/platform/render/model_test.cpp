@@ -1,5 +1,6 @@
 // Models from glTF files drawn offscreen and probed: base colour, base-colour texture, the alpha
-// modes, and UI pictures drawn whole and nine-slice.
+// modes, a node's coarse version drawn while it is small, and UI pictures drawn whole and
+// nine-slice.
 #include "platform/assets/model.h"
 #include "platform/render/mesh_renderer.h"
 #include "render_fixture.h"
@@ -93,6 +94,37 @@ TEST_F(ModelRenderTest, AlphaModesBlendAndCutOut) {
   const Rgb cut = Centre(f, 0.2f), kept = Centre(f, -0.2f);
   EXPECT_TRUE(std::abs(cut.r - behind.r) < 8 && std::abs(cut.g - behind.g) < 8) << Show(cut);
   EXPECT_TRUE(kept.g > kept.r + 60) << Show(kept);
+}
+
+TEST_F(ModelRenderTest, ANodeSmallOnTheScreenDrawsItsCoarseVersion) {
+  // A red quad whose coarse version is a green one, drawn below 30% of the screen's height.
+  testing_support::GltfBuilder b = testing_support::QuadModel({0.9f, 0.1f, 0.1f, 1.0f});
+  b.doc["materials"].push_back(
+      {{"pbrMetallicRoughness", {{"baseColorFactor", {0.1, 0.8, 0.1, 1}}}}});
+  b.doc["meshes"].push_back(b.doc["meshes"][0]);
+  b.doc["meshes"][1]["primitives"][0]["material"] = 1;
+  b.doc["nodes"] = {
+      {{"name", "Near"}, {"mesh", 0}, {"extras", {{"coarse", "Far"}, {"coarseBelow", 0.3}}}},
+      {{"name", "Far"}, {"mesh", 1}}};
+  const auto model = Decode(b);
+  ASSERT_TRUE(model);
+  MakeCamera(kSky);
+  const struct {
+    const char* node;
+    float z;
+    bool coarse;
+  } cases[] = {{"Near", 5, false}, {"Near", 40, true}, {"", 40, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.node) + " at " + std::to_string(c.z));
+    auto& mesh = Place(*model, c.z);
+    mesh.node = c.node;
+    const Rgb centre = Centre(Draw());
+    EXPECT_EQ(centre.g > centre.r + 60, c.coarse) << Show(centre);
+    EXPECT_EQ(centre.r > centre.g + 60, !c.coarse) << Show(centre);
+    // The whole model leaves the coarse version out.
+    EXPECT_EQ(renderer_->SceneCounts().instances, 1);
+    mesh.object().SetActive(false);
+  }
 }
 
 TEST_F(ModelRenderTest, APictureWithBordersKeepsItsCornersAndStretchesItsMiddle) {
