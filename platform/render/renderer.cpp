@@ -76,14 +76,19 @@ void Renderer::Draw(World& world, const RenderTarget& target) {
   view.camera = camera;
   view.screen = Vec2(static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
   view.render = Vec2(static_cast<float>(width), static_cast<float>(height));
-  if (camera) {
+  if (camera)
     view.viewProjection =
         ViewProjection(*camera, static_cast<float>(width) / static_cast<float>(height));
-    if (const auto* renderers = world.FindService<Renderers>())
-      scene_.Draw(*renderers, *camera, view.viewProjection, height);
-  }
   ui_.Collect(world, view, texts_);
-  ui_.Draw(RenderMode::WorldSpace);
+  // Under a cover over the whole frame the scene would be drawn for nobody.
+  sceneCounts_ = {};
+  if (!ui_.CoversFrame()) {
+    if (const auto* renderers = world.FindService<Renderers>(); camera && renderers) {
+      scene_.Draw(*renderers, *camera, view.viewProjection, height);
+      sceneCounts_ = scene_.LastCounts();
+    }
+    ui_.Draw(RenderMode::WorldSpace);
+  }
   ui_.Draw(RenderMode::ScreenSpace);
   texts_.EndFrame();
   if (direct) return;

@@ -46,8 +46,8 @@ class Renderer {
   void WarmUp(const RenderTarget& target);
   // The target's pixels as RGBA bytes, top row first (as image files store them).
   std::vector<unsigned char> ReadPixels(const RenderTarget& target) const;
-  // What the last frame's 3D pass drew.
-  const ScenePass::Counts& SceneCounts() const { return scene_.LastCounts(); }
+  // What the last frame's 3D pass drew (nothing under a cover over the whole frame).
+  const ScenePass::Counts& SceneCounts() const { return sceneCounts_; }
 
   // World to clip space for a camera. The camera's view matrix is right-handed, which would put
   // world +X on the left of a camera looking along +Z; the game's world has +X on the right of
@@ -63,6 +63,7 @@ class Renderer {
   UiPass ui_;
   GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
+  ScenePass::Counts sceneCounts_;
 };
 
 }  // namespace engine

@@ -389,6 +389,7 @@ void UiPass::Build(TextCache& texts) {
   vertices_.clear();
   batches_.clear();
   firstScreenBatch_ = 0;
+  coversFrame_ = false;
   for (const Item& item : items_) {
     if (item.text)
       AddText(item, texts);
@@ -534,6 +535,14 @@ void UiPass::AddImage(const Item& item) {
       {method, amount, static_cast<float>(image.fillOrigin), image.fillClockwise ? 1.0f : 0.0f},
       size};
   AddQuad(item, r.min, r.max, white_, style, uvLow, uvHigh);
+  if (!item.worldSpace && item.alpha >= 1.0f && sprite->shape == SpriteShape::Rectangle &&
+      !sprite->outline && method == 0.0f && uvLow == Vec2(0.0f) && uvHigh == Vec2(1.0f)) {
+    const Mat4& toClip = roots_[static_cast<size_t>(item.root)].matrix;
+    const Vec4 a = toClip * Vec4(r.min, 0.0f, 1.0f), b = toClip * Vec4(r.max, 0.0f, 1.0f);
+    if (std::min(a.x, b.x) <= -1.0f && std::max(a.x, b.x) >= 1.0f && std::min(a.y, b.y) <= -1.0f &&
+        std::max(a.y, b.y) >= 1.0f)
+      coversFrame_ = true;
+  }
 }
 
 void UiPass::AddPicture(const Item& item, const Image& image) {

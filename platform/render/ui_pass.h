@@ -50,6 +50,9 @@ class UiPass {
 
   // Gathers what the active root canvases draw this frame, in drawing order, and uploads it.
   void Collect(World& world, const UiView& view, TextCache& texts);
+  // Whether what was gathered holds an opaque plain rectangle over the whole frame on the
+  // screen (a cover while a level loads): nothing drawn before it would show.
+  bool CoversFrame() const { return coversFrame_; }
   // Draws the gathered canvases of one render mode into the bound framebuffer.
   void Draw(RenderMode mode);
   // Draws once, invisibly, in every way Draw can, into the bound framebuffer: software GL builds
@@ -119,6 +122,7 @@ class UiPass {
   size_t firstScreenBatch_ = 0;
   std::set<std::string, std::less<>> warnedSprites_;
   int sequence_ = 0;
+  bool coversFrame_ = false;
 };
 
 }  // namespace engine

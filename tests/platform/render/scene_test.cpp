@@ -83,6 +83,34 @@ TEST_F(RenderTest, WhatLiesWhollyBeyondTheFogIsNotDrawn) {
   }
 }
 
+TEST_F(RenderTest, UnderAnOpaqueCoverOfTheWholeFrameTheSceneIsNotDrawn) {
+  // A level loading behind its curtain: a box in view, and a screen-space rectangle over it.
+  MakeCamera();
+  MakeBox(world, {0, 0, 5}, {0.9f, 0.1f, 0.1f, 1.0f});
+  const Color cover{0.1f, 0.15f, 0.25f, 1.0f};
+  const struct {
+    const char* what;
+    float alpha;
+    Vec2 max;
+    int draws;
+  } cases[] = {{"opaque, whole", 1.0f, Vec2(1), 0},
+               {"seen through", 0.9f, Vec2(1), 1},
+               {"opaque, half the frame", 1.0f, Vec2(1, 0.5f), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Object& canvas = MakeCanvas("Cover");
+    MakeImage(canvas, {cover.r, cover.g, cover.b, c.alpha}, Vec2(0), c.max);
+    const Frame f = Draw();
+    EXPECT_EQ(renderer_->SceneCounts().draws, c.draws);
+    // Where the box stands, the cover alone.
+    if (c.draws == 0) {
+      EXPECT_TRUE(Near(f.At(kWidth / 2, kHeight / 2), cover))
+          << Show(f.At(kWidth / 2, kHeight / 2));
+    }
+    canvas.SetActive(false);
+  }
+}
+
 TEST_F(RenderTest, ANearerBoxHidesAFartherOneWhateverTheOrder) {
   MakeCamera();
   MakeBox(world, {0, 0, 4}, {0.1f, 0.8f, 0.1f, 1.0f});
