@@ -3,10 +3,12 @@
 // sphere; the runner's contact knocks a character away with an impulse; a finish box ends the
 // run. 60 Hz, one physics step a frame, nothing drawn.
 //
-//   track [--n N] [--raw] [--idle] [--progress]      (N also from the environment as PEER_N)
+//   track [--n N] [--raw] [--idle] [--progress] [--frames F]   (N also from the environment as
+//                                                                PEER_N)
 //
 // --idle: the runner and the finish are lifted 4 units, so the runner passes over every
 // character and touches none: what characters that nobody touches cost, by N.
+// --frames F: stops after F frames (reason=frames), to time the build of a big level alone.
 //
 // By default the track is built from our scene objects and components (Rigidbody, colliders,
 // triggers, contact callbacks in components) and run by the headless host, frame by frame, as
@@ -99,6 +101,7 @@ struct Options {
   bool raw = false;
   bool idle = false;
   bool progress = false;
+  long frames = 0;  // 0: until the finish
   // Added to the height of the runner's path and of the finish.
   float Lift() const { return idle ? kIdleLift : 0.0f; }
 };
@@ -114,12 +117,14 @@ std::optional<Options> Parse(int argc, char** argv) {
       o.progress = true;
     } else if (a == "--idle") {
       o.idle = true;
+    } else if (a == "--frames" && i + 1 < argc) {
+      o.frames = std::atol(argv[++i]);
     } else if (a == "--n" && i + 1 < argc) {
       o.n = std::atoi(argv[++i]);
     } else if (a.starts_with("--n=")) {
       o.n = std::atoi(argv[i] + 4);
     } else {
-      std::fprintf(stderr, "usage: track [--n N] [--raw] [--idle] [--progress]\n");
+      std::fprintf(stderr, "usage: track [--n N] [--raw] [--idle] [--progress] [--frames F]\n");
       return std::nullopt;
     }
   }
@@ -270,9 +275,10 @@ class Meter {
   long allocs_ = 0, physicsHeap_ = 0;
 };
 
-long MaxFrames(int n) {
+long MaxFrames(const Options& o) {
+  if (o.frames > 0) return o.frames - 1;
   // A generous cap so a broken run cannot go on for ever.
-  return static_cast<long>(static_cast<float>(n) * kSpacing / kRunSpeed * 60.0f) + 600;
+  return static_cast<long>(static_cast<float>(o.n) * kSpacing / kRunSpeed * 60.0f) + 600;
 }
 
 long ProgressEvery(int n) {
@@ -426,7 +432,7 @@ void RunEngine(const Options& o, Outcome& outcome, Meter& meter, double& buildMs
     host.Start({{"Track", [&](engine::World& w) { BuildTrack(w, o, outcome, placed); }}});
     const double loadMs = Ms(Clock::now() - buildStart);
 
-    const long maxFrames = MaxFrames(o.n);
+    const long maxFrames = MaxFrames(o);
     Progress progress(o.progress, o.n);
     long done = 0;
     while (!outcome.finished && outcome.frames <= maxFrames) {
@@ -685,7 +691,7 @@ void RunRaw(const Options& o, Outcome& outcome, Meter& meter, double& buildMs) {
   const Clock::time_point buildStart = Clock::now();
   RawTrack track(o.n, o.Lift());
   buildMs = Ms(Clock::now() - buildStart);
-  const long maxFrames = MaxFrames(o.n);
+  const long maxFrames = MaxFrames(o);
   Progress progress(o.progress, o.n);
   long done = 0;
   while (!outcome.finished && outcome.frames <= maxFrames) {
@@ -708,7 +714,7 @@ int main(int argc, char** argv) {
   const std::optional<Options> o = Parse(argc, argv);
   if (!o) return 2;
   Outcome outcome;
-  Meter meter(MaxFrames(o->n));
+  Meter meter(MaxFrames(*o));
   double buildMs = 0;
   if (o->raw)
     RunRaw(*o, outcome, meter, buildMs);
@@ -721,6 +727,7 @@ int main(int argc, char** argv) {
   const double wallS = SinceLaunchMs() / 1e3;
   const double median = meter.MedianUs();
   const double first = meter.TenthMedianUs(0.0), last = meter.TenthMedianUs(0.9);
+  const bool stopped = !outcome.finished && o->frames > 0 && outcome.frames >= o->frames;
   std::printf(
       "TRACK_RESULT reason=%s n=%d frames=%ld loop_s=%.3f median_frame_us=%.1f "
       "mean_frame_us=%.1f startup_ms=%.0f ready_ms=%.1f build_ms=%.1f hits=%d triggers=%d "
@@ -728,13 +735,13 @@ int main(int argc, char** argv) {
       "idle=%d first_tenth_us=%.1f last_tenth_us=%.1f last_over_first=%.3f "
       "first_tenth_mean_us=%.1f last_tenth_mean_us=%.1f "
       "allocs_per_frame=%.3f physics_heap_per_frame=%.3f alloc_frames=%ld rss_mb=%.1f\n",
-      outcome.finished ? "finish" : "timeout", o->n, outcome.frames, meter.LoopS(), median,
-      meter.MeanUs(), meter.StartupMs(), buildMs, buildMs, outcome.hits, outcome.triggers,
-      outcome.awakeFrame2, outcome.awakeEnd, outcome.moved, outcome.fallen, outcome.removed,
-      outcome.runnerZ, o->raw ? "raw" : "engine", o->idle ? 1 : 0, first, last,
+      outcome.finished ? "finish" : (stopped ? "frames" : "timeout"), o->n, outcome.frames,
+      meter.LoopS(), median, meter.MeanUs(), meter.StartupMs(), buildMs, buildMs, outcome.hits,
+      outcome.triggers, outcome.awakeFrame2, outcome.awakeEnd, outcome.moved, outcome.fallen,
+      outcome.removed, outcome.runnerZ, o->raw ? "raw" : "engine", o->idle ? 1 : 0, first, last,
       first > 0 ? last / first : 0.0, meter.TenthMeanUs(0.0), meter.TenthMeanUs(0.9),
       meter.AllocsPerFrame(), meter.PhysicsHeapPerFrame(), meter.AllocFrames(), rssMb);
   std::printf("N=%d frames=%ld wall_s=%.2f per_frame_us=%.1f startup_ms=%.0f rss_mb=%.1f\n", o->n,
               outcome.frames, wallS, median, meter.StartupMs(), rssMb);
-  return outcome.finished ? 0 : 1;
+  return outcome.finished || stopped ? 0 : 1;
 }

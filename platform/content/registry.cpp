@@ -31,9 +31,19 @@ const ComponentType* Registry::Find(std::string_view name) const {
 }
 
 const ComponentType* Registry::Find(std::type_index type) const {
-  for (const auto& [name, t] : byName_)
-    if (t->type == type) return t.get();
-  return nullptr;
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+void Registry::Store(std::string name, std::unique_ptr<ComponentType> type) {
+  std::unique_ptr<ComponentType>& slot = byName_[std::move(name)];
+  if (slot) {
+    // The type it replaces is found no more by its type either.
+    auto it = byType_.find(slot->type);
+    if (it != byType_.end() && it->second == slot.get()) byType_.erase(it);
+  }
+  byType_[type->type] = type.get();
+  slot = std::move(type);
 }
 
 std::vector<const ComponentType*> Registry::Types() const {

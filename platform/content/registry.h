@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/content/value_codec.h"
@@ -113,13 +114,14 @@ class Registry {
     type->add = [](Object& o) -> Component& { return o.AddComponent<T>(); };
     type->make = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     ComponentType& stored = *type;
-    byName_[std::move(name)] = std::move(type);
+    Store(std::move(name), std::move(type));
     TypeDescriptor<T> descriptor(stored);
     if constexpr (requires { T::Describe(descriptor); }) T::Describe(descriptor);
     return descriptor;
   }
 
   const ComponentType* Find(std::string_view name) const;
+  // By type: asked for every reference a level's content reads, so a look-up, not a walk.
   const ComponentType* Find(std::type_index type) const;
   std::vector<const ComponentType*> Types() const;
 
@@ -131,7 +133,10 @@ class Registry {
   const std::map<std::string, ContentRule, std::less<>>& ContentRules() const { return rules_; }
 
  private:
+  void Store(std::string name, std::unique_ptr<ComponentType> type);
+
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
+  std::unordered_map<std::type_index, const ComponentType*> byType_;
   std::map<std::string, ContentRule, std::less<>> rules_;
 };
 

@@ -138,9 +138,13 @@ void World::EndBatch() {
   // order; a nested instance made by one of them runs its own steps before this loop goes on.
   std::vector<Component*> batch;
   batch.swap(pendingCreate_);
-  std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+  const auto byOrder = [](const Component* a, const Component* b) {
     return a->executionOrder_ < b->executionOrder_;
-  });
+  };
+  // Most batches are in order already (every component of a level at the default order): a
+  // look is cheaper than a sort of a big level's hundreds of thousands.
+  if (!std::is_sorted(batch.begin(), batch.end(), byOrder))
+    std::stable_sort(batch.begin(), batch.end(), byOrder);
   for (Component* c : batch)
     if (!c->created_ && !c->destroyed_ && c->object().ActiveInHierarchy()) Create(*c);
 }

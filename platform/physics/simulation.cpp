@@ -375,6 +375,12 @@ void Simulation::NoteMove(BodyState& b) {
 }
 
 void Simulation::Flush() {
+  // A level's load queues tens of thousands that may go dormant: the grid grows to them once,
+  // not step by step as they link in.
+  size_t buckets = buckets_.size();
+  while ((dormantCount_ + colliderQueue_.size() + bodyQueue_.size()) > buckets * kPerBucket)
+    buckets *= 4;
+  if (buckets != buckets_.size()) Rehash(buckets);
   // Index loops: each stage may queue more work for itself or for the next stage.
   for (size_t i = 0; i < colliderQueue_.size(); ++i) {
     Collider* c = colliderQueue_[i].Get();

@@ -182,4 +182,18 @@ TEST_F(ContentTest, CheckedContentIsReadSceneBySceneAsItIsBuilt) {
   EXPECT_NE(world.Find("b"), nullptr);
 }
 
+// A type added again under a name in use replaces the one before, by name and by type alike.
+TEST(RegistryTest, ATypeAddedUnderANameInUseReplacesTheOneBefore) {
+  struct First : engine::Component {};
+  struct Second : engine::Component {};
+  engine::Registry registry;
+  registry.Add<First>("Thing");
+  ASSERT_NE(registry.Find(std::type_index(typeid(First))), nullptr);
+  registry.Add<Second>("Thing");
+  EXPECT_EQ(registry.Find(std::type_index(typeid(First))), nullptr);
+  ASSERT_NE(registry.Find(std::type_index(typeid(Second))), nullptr);
+  EXPECT_EQ(registry.Find(std::type_index(typeid(Second)))->name, "Thing");
+  EXPECT_EQ(registry.Find("Thing"), registry.Find(std::type_index(typeid(Second))));
+}
+
 }  // namespace
