@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/log.h"
+
 namespace engine {
 
 namespace {
@@ -227,6 +229,18 @@ std::shared_ptr<const AudioClip> DecodeSound(const std::string& name,
     return DecodeOgg(name, bytes, why);
   why = "not a WAV or OGG Vorbis file (bad magic)";
   return nullptr;
+}
+
+std::shared_ptr<const AudioClip> DeferSound(const std::string& name,
+                                            std::span<const uint8_t> bytes) {
+  return std::make_shared<AudioClip>(
+      name, [name, bytes = std::vector<uint8_t>(bytes.begin(), bytes.end())] {
+        std::string why;
+        if (const auto clip = DecodeSound(name, bytes, why))
+          return AudioClip::Sound{clip->Samples(), clip->SampleRate()};
+        Log::Error("Audio: " + name + ": " + why);
+        return AudioClip::Sound{{}, kMinRate};
+      });
 }
 
 }  // namespace engine

@@ -20,5 +20,9 @@ inline constexpr float kMaxSoundSeconds = 60.0f;
 // The clip is named by its path; the file's kind is told by its first bytes.
 std::shared_ptr<const AudioClip> DecodeSound(const std::string& name,
                                              std::span<const uint8_t> bytes, std::string& why);
+// The clip of a file that was checked when the content was packaged, decoded on its first play
+// rather than now. Should it fail then, it plays as silence and the reason is logged.
+std::shared_ptr<const AudioClip> DeferSound(const std::string& name,
+                                            std::span<const uint8_t> bytes);
 
 }  // namespace engine

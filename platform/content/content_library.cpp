@@ -638,7 +638,9 @@ const void* ContentLibrary::LoadAsset(const AssetLoader& loader, const std::stri
         return ReadContentFile(part, out, partWhy);
       };
       std::string decodeWhy;
-      entry.asset = loader.decode(path, bytes, readPart, decodeWhy);
+      const AssetLoader::Decode& decode =
+          assumeChecked_ && loader.decodeChecked ? loader.decodeChecked : loader.decode;
+      entry.asset = decode(path, bytes, readPart, decodeWhy);
       if (!entry.asset) entry.why = path + ": " + decodeWhy;
     }
     it = assets_.emplace(path, std::move(entry)).first;

@@ -55,12 +55,13 @@ void RegisterAssetFiles() {
       {".png", ".jpg", ".jpeg"},
       [](const std::string&, std::span<const uint8_t> bytes, const AssetFileReader&,
          std::string& why) -> std::shared_ptr<const void> { return DecodeImage(bytes, why); }};
+  // Checked content's sounds wait for their first play: most are not heard at the start.
   AssetTable<AudioClip>::loader = {
       {".wav", ".ogg"},
       [](const std::string& path, std::span<const uint8_t> bytes, const AssetFileReader&,
-         std::string& why) -> std::shared_ptr<const void> {
-        return DecodeSound(path, bytes, why);
-      }};
+         std::string& why) -> std::shared_ptr<const void> { return DecodeSound(path, bytes, why); },
+      [](const std::string& path, std::span<const uint8_t> bytes, const AssetFileReader&,
+         std::string&) -> std::shared_ptr<const void> { return DeferSound(path, bytes); }};
 }
 
 void RegisterUiTypes(Registry& r) {

@@ -50,12 +50,16 @@ using AssetFileReader =
     std::function<bool(const std::string& path, std::vector<uint8_t>& bytes, std::string& why)>;
 
 // How a kind of asset is read from a file in the content folder ("models/runner.glb"): the file
-// endings it takes, and the decoder, which gives nullptr with the reason in `why`.
+// endings it takes, and the decoder, which gives nullptr with the reason in `why`; for content
+// checked when it was packaged (ContentLibrary::AssumeChecked) a decoder may be given that
+// leaves its work for the asset's first use.
 struct AssetLoader {
+  using Decode = std::function<std::shared_ptr<const void>(
+      const std::string& path, std::span<const uint8_t> bytes, const AssetFileReader& readFile,
+      std::string& why)>;
   std::vector<std::string> extensions;
-  std::function<std::shared_ptr<const void>(const std::string& path, std::span<const uint8_t> bytes,
-                                            const AssetFileReader& readFile, std::string& why)>
-      decode;
+  Decode decode;
+  Decode decodeChecked = {};
   bool Takes(std::string_view path) const {
     for (const std::string& e : extensions)
       if (path.size() > e.size() && path.ends_with(e)) return true;

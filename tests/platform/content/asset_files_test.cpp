@@ -102,6 +102,30 @@ TEST_F(AssetFilesTest, SoundFilesAreDecodedToMonoClipsAndNamedClipsStay) {
   EXPECT_TRUE(engine::AssetTable<engine::AudioClip>::Find("pop1"));
 }
 
+// Content checked when it was packaged has its sounds decoded on their first play: a file
+// broken after all is not refused at the load, and its first play is silence with its reason.
+TEST_F(AssetFilesTest, ACheckedContentsSoundsAreDecodedOnTheirFirstPlay) {
+  WriteBytes("sounds/beep.wav", testing_support::Wav({20000, 0, -20000, 0}, 22050, 2));
+  WriteBytes("sounds/cut.ogg", Bytes("OggS and nothing more"));
+  Library().AssumeChecked();
+  engine::LogRecorder log;
+  std::string why;
+  const auto load = [&](const std::string& path) {
+    return static_cast<const engine::AudioClip*>(
+        Library().LoadAsset(engine::AssetTable<engine::AudioClip>::loader, path, why));
+  };
+  const engine::AudioClip* beep = load("sounds/beep.wav");
+  const engine::AudioClip* cut = load("sounds/cut.ogg");
+  ASSERT_TRUE(beep && cut) << why;
+  EXPECT_EQ(log.Lines().size(), 0u);
+  EXPECT_EQ(beep->Samples(), (std::vector<int16_t>{10000, -10000}));
+  EXPECT_EQ(beep->SampleRate(), 22050);
+  EXPECT_TRUE(cut->Samples().empty());
+  EXPECT_EQ(log.Texts(engine::LogLevel::Error),
+            std::vector<std::string>{"Audio: sounds/cut.ogg: no complete Vorbis headers (not "
+                                     "Vorbis, cut short or corrupt)"});
+}
+
 TEST(SoundFileTest, EveryWavSampleFormatReadsTheSameSound) {
   const std::vector<int16_t> samples = {0, 16384, -16384, 32767};
   auto wav8 = testing_support::Wav(samples, 8000, 1, 8);
