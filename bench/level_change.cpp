@@ -7,11 +7,14 @@
 //
 // Prints one line:
 //   LEVEL_CHANGE_RESULT changes=… frames=… median_frame_us=… p99_frame_us=… max_frame_us=…
-//     max_frame=… load_frames=… max_load_frame_us=… max_load_over_median=… longest=…
+//     max_frame=… load_frames=… max_load_frame_us=… max_load_over_median=…
+//     load_frames_over_budget=… longest=…
 // where the load frames are those from the press to the frame after the new scene is in (its
-// objects' first steps run), max_frame is the longest frame's number and longest what happened
-// in it (the world's frame notes, "_" for blanks), and moments_us the median and longest frame
-// of each kind of moment ("scene_#_pieces:310/812,scene_#_loaded:1500/2093,...").
+// objects' first steps run), over budget those of them longer than a 60 Hz frame (nothing drawn
+// here: the headless median frame is the game's own work alone, a few microseconds, so the
+// budget is what a load frame must fit in), max_frame is the longest frame's number, longest
+// what happened in it (the world's frame notes, "_" for blanks), and moments_us the median and
+// longest frame of each kind of moment ("scene_#_pieces:310/812,scene_#_loaded:1500/2093,...").
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -32,6 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPlayFrames = 60;
+constexpr double kBudgetUs = 1e6 / 60;
 
 struct Frame {
   double us;
@@ -123,15 +127,18 @@ int main(int argc, char** argv) {
   }
   const double median = Quantile(all, 0.5);
   const double maxLoad = loads.empty() ? 0 : *std::max_element(loads.begin(), loads.end());
+  const auto overBudget =
+      std::count_if(loads.begin(), loads.end(), [](double us) { return us > kBudgetUs; });
   // One field: its notes with "_" for blanks.
   std::string notes = longest->notes.empty() ? "-" : longest->notes;
   std::replace(notes.begin(), notes.end(), ' ', '_');
   std::printf(
       "LEVEL_CHANGE_RESULT changes=%d frames=%zu median_frame_us=%.1f p99_frame_us=%.1f "
       "max_frame_us=%.1f max_frame=%ld load_frames=%zu max_load_frame_us=%.1f "
-      "max_load_over_median=%.2f longest=%s moments_us=%s\n",
+      "max_load_over_median=%.2f load_frames_over_budget=%ld longest=%s moments_us=%s\n",
       done, frames.size(), median, Quantile(all, 0.99), longest->us,
       static_cast<long>(longest - frames.data()) + 1, loads.size(), maxLoad,
-      median > 0 ? maxLoad / median : 0.0, notes.c_str(), longestOf.c_str());
+      median > 0 ? maxLoad / median : 0.0, static_cast<long>(overBudget), notes.c_str(),
+      longestOf.c_str());
   return done == changes ? 0 : 1;
 }

@@ -33,7 +33,9 @@
 // by when every body is in the physics world; first_tenth_us and last_tenth_us are the median
 // frame intervals of the run's first and last tenth, to show whether its cost stays flat (a
 // median, as a frame the machine's load stretched says nothing of the run's own cost; the means
-// are printed beside them).
+// are printed beside them), and tenths_us the median of every tenth in turn (the first holds
+// the ramp-up: knocked characters roll for many seconds before they sleep, so their number
+// grows from none to its steady level in the run's first half minute or so).
 // Heap allocations are counted over 1,000 frames
 // after the first 60 (fewer when the run is shorter): C++ allocations, and the requests Bullet's
 // heap makes to the system (both runs use the physics layer's heap for Bullet).
@@ -728,19 +730,23 @@ int main(int argc, char** argv) {
   const double median = meter.MedianUs();
   const double first = meter.TenthMedianUs(0.0), last = meter.TenthMedianUs(0.9);
   const bool stopped = !outcome.finished && o->frames > 0 && outcome.frames >= o->frames;
+  std::string tenths;
+  for (int t = 0; t < 10; ++t)
+    tenths += (t ? "," : "") + std::to_string(std::lround(meter.TenthMedianUs(t / 10.0)));
   std::printf(
       "TRACK_RESULT reason=%s n=%d frames=%ld loop_s=%.3f median_frame_us=%.1f "
       "mean_frame_us=%.1f startup_ms=%.0f ready_ms=%.1f build_ms=%.1f hits=%d triggers=%d "
       "awake_frame2=%d awake_end=%d moved=%d fallen=%d removed=%ld runner_z=%.2f physics=%s "
       "idle=%d first_tenth_us=%.1f last_tenth_us=%.1f last_over_first=%.3f "
-      "first_tenth_mean_us=%.1f last_tenth_mean_us=%.1f "
+      "first_tenth_mean_us=%.1f last_tenth_mean_us=%.1f tenths_us=%s "
       "allocs_per_frame=%.3f physics_heap_per_frame=%.3f alloc_frames=%ld rss_mb=%.1f\n",
       outcome.finished ? "finish" : (stopped ? "frames" : "timeout"), o->n, outcome.frames,
       meter.LoopS(), median, meter.MeanUs(), meter.StartupMs(), buildMs, buildMs, outcome.hits,
       outcome.triggers, outcome.awakeFrame2, outcome.awakeEnd, outcome.moved, outcome.fallen,
       outcome.removed, outcome.runnerZ, o->raw ? "raw" : "engine", o->idle ? 1 : 0, first, last,
       first > 0 ? last / first : 0.0, meter.TenthMeanUs(0.0), meter.TenthMeanUs(0.9),
-      meter.AllocsPerFrame(), meter.PhysicsHeapPerFrame(), meter.AllocFrames(), rssMb);
+      tenths.c_str(), meter.AllocsPerFrame(), meter.PhysicsHeapPerFrame(), meter.AllocFrames(),
+      rssMb);
   std::printf("N=%d frames=%ld wall_s=%.2f per_frame_us=%.1f startup_ms=%.0f rss_mb=%.1f\n", o->n,
               outcome.frames, wallS, median, meter.StartupMs(), rssMb);
   return outcome.finished || stopped ? 0 : 1;
