@@ -3,7 +3,8 @@
 // cached) several times, and prints the bytes the browser downloaded (brotli, as served) and the
 // median time from the start of navigation to the first frame drawn with the start screen up.
 // Each run then opens the page a second time, once its service worker holds the page: the
-// repeat visit, from the worker's cache.
+// repeat visit, from the worker's cache. Last, the longest frame in the 3 s after the start
+// screen: the freeze a first tap meets while the renderer warms up behind it.
 //
 //   node web/bench/page_load.mjs [--build build/web] [--runs 5]
 import { join, resolve } from 'node:path';
@@ -26,14 +27,26 @@ const mib = (bytes) => (bytes / 1048576).toFixed(2);
 // the start screen on the screen stack, on the navigation's clock. The game frame that pushed
 // it drew it too, and the browser starts an animation frame once it has taken the last one's
 // drawing, so the start screen is up by then.
+// Then notes the longest wait between two animation frames over the next three seconds: the
+// freeze a player's first tap meets while the renderer warms up behind the start screen.
 function watchForStartScreen() {
-  const poll = () => {
+  let last = 0;
+  const after = (now) => {
+    window.longestFrameAfterStartMs = Math.max(window.longestFrameAfterStartMs, now - last);
+    last = now;
+    if (now < window.startScreenShownMs + 3000) requestAnimationFrame(after);
+    else window.watchedAfterStart = true;
+  };
+  const poll = (now) => {
     const ready =
       window.Module &&
       Module.calledRun &&
       Module.ccall('runner_state', 'string').includes('"MainMenu"');
-    if (ready) window.startScreenShownMs = performance.now();
-    else requestAnimationFrame(poll);
+    if (!ready) return requestAnimationFrame(poll);
+    window.startScreenShownMs = performance.now();
+    window.longestFrameAfterStartMs = 0;
+    last = now;
+    requestAnimationFrame(after);
   };
   requestAnimationFrame(poll);
 }
@@ -41,17 +54,17 @@ function watchForStartScreen() {
 const server = await startServer({ root: build, port: 0 });
 const times = [];
 const repeats = [];
+const freezes = [];
 let transferred = 0;
 let repeatBytes = 0;
 
 // Navigates to the page; resolves to the start screen's time and the bytes downloaded.
 async function visit(page) {
   await page.goto(server.url);
-  await page.waitForFunction(() => window.startScreenShownMs !== undefined, null, {
-    timeout: 30000,
-  });
+  await page.waitForFunction(() => window.watchedAfterStart, null, { timeout: 30000 });
   return page.evaluate(() => ({
     shown: window.startScreenShownMs,
+    freeze: window.longestFrameAfterStartMs,
     bytes: performance
       .getEntriesByType('navigation')
       .concat(performance.getEntriesByType('resource'))
@@ -69,17 +82,20 @@ try {
     try {
       const page = browser.context.pages()[0] ?? (await browser.context.newPage());
       await page.addInitScript(watchForStartScreen);
-      const { shown, bytes } = await visit(page);
+      const { shown, bytes, freeze } = await visit(page);
       times.push(shown);
+      freezes.push(freeze);
       transferred = bytes;
       // The worker keeps the page once it has started; the next visit comes from its cache.
       await page.evaluate(() => navigator.serviceWorker.ready);
       const repeat = await visit(page);
       repeats.push(repeat.shown);
+      freezes.push(repeat.freeze);
       repeatBytes = repeat.bytes;
       console.log(
         `run ${run}: start screen at ${shown.toFixed(0)} ms, ${bytes} bytes downloaded; ` +
-          `repeat visit ${repeat.shown.toFixed(0)} ms, ${repeat.bytes} bytes`,
+          `repeat visit ${repeat.shown.toFixed(0)} ms, ${repeat.bytes} bytes; longest frame ` +
+          `after the start screen ${freeze.toFixed(0)} and ${repeat.freeze.toFixed(0)} ms`,
       );
     } finally {
       await browser.close();
@@ -97,4 +113,8 @@ console.log(`navigation to start screen, median of ${runs}: ${median(times).toFi
 console.log(
   `repeat visit (service worker) to start screen, median of ${runs}: ` +
     `${median(repeats).toFixed(0)} ms, ${repeatBytes} bytes downloaded`,
+);
+console.log(
+  `longest frame in the 3 s after the start screen, median of ${freezes.length} visits: ` +
+    `${median(freezes).toFixed(0)} ms`,
 );
