@@ -4,7 +4,7 @@
 // median time from the start of navigation to the first frame drawn with the start screen up.
 // Each run then opens the page a second time, once its service worker holds the page: the
 // repeat visit, from the worker's cache. Last, the longest frame in the 3 s after the start
-// screen: the freeze a first tap meets while the renderer warms up behind it.
+// screen: the longest a first tap can wait.
 //
 //   node web/bench/page_load.mjs [--build build/web] [--runs 5]
 import { join, resolve } from 'node:path';
@@ -23,12 +23,14 @@ if (!Number.isInteger(runs) || runs < 1) {
 
 const mib = (bytes) => (bytes / 1048576).toFixed(2);
 
-// In the page from its first script on: notes the time of the first animation frame that finds
-// the start screen on the screen stack, on the navigation's clock. The game frame that pushed
-// it drew it too, and the browser starts an animation frame once it has taken the last one's
-// drawing, so the start screen is up by then.
+// In the page from its first script on: notes the time of the first animation frame after the
+// one that finds the start screen on the screen stack, on the navigation's clock. The game frame
+// that pushed it drew it, but that drawing is done by the browser's GPU process after the
+// frame's callbacks (in software GL it builds the code for each way the screen is drawn then,
+// hundreds of milliseconds); the browser starts the next animation frame once it has taken
+// that drawing, so the start screen is up by then.
 // Then notes the longest wait between two animation frames over the next three seconds: the
-// freeze a player's first tap meets while the renderer warms up behind the start screen.
+// longest a player's first tap can wait.
 function watchForStartScreen() {
   let last = 0;
   const after = (now) => {
@@ -37,16 +39,18 @@ function watchForStartScreen() {
     if (now < window.startScreenShownMs + 3000) requestAnimationFrame(after);
     else window.watchedAfterStart = true;
   };
-  const poll = (now) => {
-    const ready =
-      window.Module &&
-      Module.calledRun &&
-      Module.ccall('runner_state', 'string').includes('"MainMenu"');
-    if (!ready) return requestAnimationFrame(poll);
+  const shown = (now) => {
     window.startScreenShownMs = performance.now();
     window.longestFrameAfterStartMs = 0;
     last = now;
     requestAnimationFrame(after);
+  };
+  const poll = () => {
+    const ready =
+      window.Module &&
+      Module.calledRun &&
+      Module.ccall('runner_state', 'string').includes('"MainMenu"');
+    requestAnimationFrame(ready ? shown : poll);
   };
   requestAnimationFrame(poll);
 }
