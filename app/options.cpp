@@ -75,11 +75,14 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       cli.add_flag("--watch", o.watch,
                    "Reload a changed content file at the frame's end and restart the scene; "
                    "faulty content is refused with its lines");
-  cli.add_flag("--content-checked", o.contentChecked,
-               "The content was checked when it was packaged (the page's is, at its build): "
-               "read each scene when it is first played, not all of them first, and check "
-               "nothing again")
-      ->excludes(watch);
+  // What changes the content (a watched file, the editor, the level maker) is checked as it is
+  // changed: never with content trusted as packaged.
+  CLI::Option* contentChecked =
+      cli.add_flag("--content-checked", o.contentChecked,
+                   "The content was checked when it was packaged (the page's is, at its build): "
+                   "read each scene when it is first played, not all of them first, and check "
+                   "nothing again")
+          ->excludes(watch);
   cli.add_flag("--autoplay", o.autoplay,
                "A bot plays: steers, presses through the screens, watches rewarded videos");
   cli.add_flag("--print-commits", o.printCommits,
@@ -98,7 +101,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
 #ifdef RUNNER_EDITOR
   CLI::Option* edit =
       cli.add_option("--edit", o.edit,
-                     "Open this level file in the editor (a new level when it does not exist yet)");
+                     "Open this level file in the editor (a new level when it does not exist yet)")
+          ->excludes(contentChecked);
   cli.add_option("--edit-script", o.editScript,
                  "Run this file of edit commands on the --edit level without a window, then end")
       ->check(CLI::ExistingFile)
@@ -107,7 +111,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       cli.add_option("--generate-levels", o.generateLevels,
                      "Make this many levels from the content's patterns (deterministic for "
                      "--seed), each checked and finished by the bot, then end")
-          ->check(CLI::Range(1, 999));
+          ->check(CLI::Range(1, 999))
+          ->excludes(contentChecked);
   cli.add_option("--levels-out", o.levelsOut,
                  "Folder for --generate-levels (default: scenes/generated in the content; "
                  "levels below the content folder join its build list)")

@@ -127,6 +127,8 @@ TEST_F(RunnerCliTest, AGarbageStoreIsKeptAsideAndTheGameStartsFromDefaults) {
 TEST_F(RunnerCliTest, BadArgumentsGiveOneLineAndExitTwo) {
   const auto script = dir.path() / "script.txt";
   std::ofstream(script) << "wait 1e30\n";
+  const auto noEdits = dir.path() / "no-edits.txt";
+  std::ofstream(noEdits) << "";
   const struct {
     std::string args;
     const char* named;  // in the line
@@ -151,6 +153,12 @@ TEST_F(RunnerCliTest, BadArgumentsGiveOneLineAndExitTwo) {
       {"--headless --frames 1 --script " + script.string(), "script.txt:1"},
       {"--headless --edit " + (dir.path() / "new.json").string(), "--edit-script"},
       {"--headless --frames 1 --content-checked --watch", "--watch"},
+      {"--headless --content-checked --edit " + (dir.path() / "new.json").string() +
+           " --edit-script " + noEdits.string(),
+       "excludes --edit"},
+      {"--headless --content-checked --generate-levels 1 --levels-out " +
+           (dir.path() / "levels").string(),
+       "excludes --generate-levels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
