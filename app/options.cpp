@@ -77,7 +77,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                    "faulty content is refused with its lines");
   // What changes the content (a watched file, the editor, the level maker) is checked as it is
   // changed: never with content trusted as packaged.
-  CLI::Option* contentChecked =
+  [[maybe_unused]] CLI::Option* contentChecked =
       cli.add_flag("--content-checked", o.contentChecked,
                    "The content was checked when it was packaged (the page's is, at its build): "
                    "read each scene when it is first played, not all of them first, and check "
