@@ -24,11 +24,20 @@ std::string KindOf(std::string_view note) {
   return kind;
 }
 
+std::array<double, 4> Parts(const FramePhases& p) {
+  return {p.game, p.queue, p.gpuWait, p.swap};
+}
+
 }  // namespace
 
-void FrameStats::Add(double workSeconds, double intervalSeconds, std::string_view notes) {
+void FrameStats::Add(double workSeconds, double intervalSeconds, std::string_view notes,
+                     const FramePhases* phases) {
   work_.push_back(workSeconds);
   interval_.push_back(intervalSeconds);
+  if (phases) {
+    const std::array<double, 4> parts = Parts(*phases);
+    for (size_t i = 0; i < parts.size(); ++i) phases_[i].push_back(parts[i]);
+  }
   const long frame = static_cast<long>(work_.size());
   if (frame == 1) NoteMoment("first frame", workSeconds);
   for (size_t at = 0; at < notes.size();) {
@@ -68,6 +77,11 @@ double FrameStats::Quantile(std::vector<double> values, double q) {
   return values[at];
 }
 
+FramePhases FrameStats::PhaseQuantile(double q) const {
+  return {Quantile(phases_[0], q), Quantile(phases_[1], q), Quantile(phases_[2], q),
+          Quantile(phases_[3], q)};
+}
+
 double FrameStats::P99Work() const {
   return Quantile(work_, 0.99);
 }
@@ -100,6 +114,15 @@ std::string FrameStats::Summary() const {
   for (const auto& [kind, m] : moments_) {
     std::snprintf(line, sizeof line, " %s %.2f ms %.2fx (%ld frames);", kind.c_str(),
                   m.maxWork * 1e3, median > 0 ? m.maxWork / median : 0.0, m.frames);
+    out += line;
+  }
+  if (phases_[0].empty()) return out;
+  const std::array<double, 4> mid = Parts(MedianPhases()), p99 = Parts(P99Phases());
+  static constexpr const char* kNames[] = {"game", "gathering and queueing the draws",
+                                           "waiting for the GPU", "swap"};
+  out += "\nphases on the main thread, median / P99:";
+  for (size_t i = 0; i < mid.size(); ++i) {
+    std::snprintf(line, sizeof line, " %s %.2f / %.2f ms;", kNames[i], mid[i] * 1e3, p99[i] * 1e3);
     out += line;
   }
   return out;

@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 #endif
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/core/log.h"
@@ -50,16 +51,24 @@ void WindowHost::Draw() {
     renderer_.WarmUp(target);
     warmUpAfterStart_ = false;
   }
+  const Clock::time_point start = Clock::now();
   renderer_.Draw(world_, target);
+  const Clock::time_point queued = Clock::now();
   if (shot) {
     screenshotWritten_ =
         WritePng(options_.screenshot, target.width, target.height, renderer_.ReadPixels(target));
     if (!screenshotWritten_)
       Log::Error("Cannot write the screenshot " + options_.screenshot.string());
   }
+  const Clock::time_point waited = Clock::now();
   if (options_.measure) glFinish();
+  const Clock::time_point finished = Clock::now();
   if (!options_.present) return;
   window_.Swap();
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  phases_.queue = seconds(queued - start);
+  phases_.gpuWait = seconds(finished - waited);
+  phases_.swap = seconds(Clock::now() - finished);
   shown_ = true;
 }
 
@@ -134,7 +143,11 @@ void WindowHost::Run(std::optional<long> frames, const std::function<void()>& be
     std::this_thread::sleep_until(next);
     const Clock::time_point frameStart = Clock::now();
     elapsed = std::chrono::duration<double>(frameStart - start).count();
-    if (options_.measure) stats_.Add(work, elapsed, world_.FrameNotes());
+    if (options_.measure) {
+      phases_.game = std::max(0.0, work - phases_.queue - phases_.gpuWait - phases_.swap);
+      stats_.Add(work, elapsed, world_.FrameNotes(), &phases_);
+    }
+    phases_ = {};
     start = frameStart;
   }
 }

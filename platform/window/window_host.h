@@ -50,6 +50,7 @@ class WindowHost {
   bool shown_ = false;  // a frame has been presented
   bool warmUpAfterStart_ = false;
   FrameStats stats_;
+  FramePhases phases_;  // this frame's, as Draw() timed them
 };
 
 }  // namespace engine

@@ -266,4 +266,26 @@ TEST(FrameStatsTest, P99AndTheSlowestFramesNamedByTheirNotes) {
   EXPECT_NE(summary.find("scene # loaded 9.00 ms 4.50x (2 frames)"), std::string::npos) << summary;
 }
 
+TEST(FrameStatsTest, PhasesMedianAndP99OnlyWhereTimed) {
+  engine::FrameStats stats;
+  stats.Add(0.004, 1.0 / 60.0);
+  EXPECT_EQ(stats.Summary().find("phases"), std::string::npos) << "no frame timed its phases";
+  // 100 frames whose GPU wait is 3 ms but in the two slowest, where it is 20 ms; the swap
+  // grows by a tenth of a millisecond a frame.
+  for (int frame = 1; frame <= 100; ++frame) {
+    const engine::FramePhases p{0.001, 0.002, frame % 50 == 0 ? 0.020 : 0.003, frame * 0.0001};
+    stats.Add(p.game + p.queue + p.gpuWait + p.swap, 1.0 / 60.0, {}, &p);
+  }
+  const engine::FramePhases median = stats.MedianPhases(), p99 = stats.P99Phases();
+  EXPECT_DOUBLE_EQ(median.game, 0.001);
+  EXPECT_DOUBLE_EQ(median.queue, 0.002);
+  EXPECT_DOUBLE_EQ(median.gpuWait, 0.003);
+  EXPECT_DOUBLE_EQ(p99.gpuWait, 0.020) << "nearest rank: the 99th of 100";
+  EXPECT_NEAR(median.swap, 0.00505, 1e-12) << "the frames without phases do not count";
+  EXPECT_NEAR(p99.swap, 0.0099, 1e-12);
+  const std::string summary = stats.Summary();
+  EXPECT_NE(summary.find("waiting for the GPU 3.00 / 20.00 ms"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("swap 5.05 / 9.90 ms"), std::string::npos) << summary;
+}
+
 }  // namespace
