@@ -19,16 +19,27 @@ Renderer::~Renderer() {
   glDeleteRenderbuffers(1, &depth_);
 }
 
-void Renderer::WarmUp(const RenderTarget& target) {
-  // Into the target, and into a framebuffer of our own as a lowered render resolution draws.
-  Resize(std::max(target.width, 1), std::max(target.height, 1));
-  for (const GLuint framebuffer : {target.framebuffer, framebuffer_}) {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, std::max(target.width, 1), std::max(target.height, 1));
-    scene_.WarmUp();
-    ui_.WarmUp();
+bool Renderer::WarmUp(const RenderTarget& target, const WarmUpOptions& options) {
+  // Into the target, then into a framebuffer of our own as a lowered render resolution draws.
+  const int width = std::max(target.width, 1), height = std::max(target.height, 1);
+  const int perFramebuffer = ScenePass::kWarmUpWays + ui_.WarmUpWays();
+  const int total = perFramebuffer * (options.ownFramebuffer ? 2 : 1);
+  const int end = options.ways > 0 ? std::min(total, warmedUp_ + options.ways) : total;
+  if (options.ownFramebuffer) Resize(width, height);
+  for (; warmedUp_ < end; ++warmedUp_) {
+    glBindFramebuffer(GL_FRAMEBUFFER,
+                      warmedUp_ < perFramebuffer ? target.framebuffer : framebuffer_);
+    glViewport(0, 0, width, height);
+    const int way = warmedUp_ % perFramebuffer;
+    if (way < ScenePass::kWarmUpWays)
+      scene_.WarmUp(way);
+    else
+      ui_.WarmUp(way - ScenePass::kWarmUpWays);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  if (warmedUp_ < total) return true;
+  glFinish();
+  return false;
 }
 
 Mat4 Renderer::ViewProjection(const Camera& camera, float widthOverHeight) {

@@ -30,6 +30,15 @@ struct RenderTarget {
   int height = 0;
 };
 
+// Where a warm-up draws and how much of it at once.
+struct WarmUpOptions {
+  // Also into the framebuffer a lowered render resolution draws into; a target that always
+  // follows the render resolution (a page's canvas) is only ever drawn straight into.
+  bool ownFramebuffer = true;
+  // The ways drawn by this call, on from where the last one stopped; 0 draws all that are left.
+  int ways = 0;
+};
+
 class Renderer {
  public:
   // Needs a current GL 3.3 core or GLES 3.0 context; throws RenderError when a shader does not
@@ -43,7 +52,9 @@ class Renderer {
   void Draw(World& world, const RenderTarget& target);
   // Draws once, where the next frame's clear leaves nothing, in every way a frame draws: software
   // GL builds its code for each at the first such draw, so this keeps that off the first frames.
-  void WarmUp(const RenderTarget& target);
+  // Waits for the drawing once the last way is drawn. Returns whether ways are left; called
+  // between frames, before a frame's Draw, whose clear covers it.
+  bool WarmUp(const RenderTarget& target, const WarmUpOptions& options);
   // The target's pixels as RGBA bytes, top row first (as image files store them).
   std::vector<unsigned char> ReadPixels(const RenderTarget& target) const;
   // What the last frame's 3D pass drew (nothing under a cover over the whole frame).
@@ -63,6 +74,7 @@ class Renderer {
   UiPass ui_;
   GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
+  int warmedUp_ = 0;  // ways drawn by WarmUp so far
   ScenePass::Counts sceneCounts_;
 };
 

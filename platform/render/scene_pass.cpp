@@ -391,40 +391,30 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
   DrawSorted(viewProjection, eye, camera.backgroundColor);
 }
 
-void ScenePass::WarmUp() {
-  // Every way a mesh is drawn: plain or textured, opaque or blended, one-sided or both, skinned
-  // (by one joint that moves nothing) or not; at the far plane, where the first frame's clear
-  // leaves nothing of them.
+void ScenePass::WarmUp(int way) {
+  // A way a mesh is drawn: plain or textured, opaque or blended, one-sided or both, skinned (by
+  // one joint that moves nothing) or not; at the far plane, where the frame's clear leaves
+  // nothing of it.
   static const ImageAsset kTexel{1, 1, {255, 255, 255, 255}};
-  constexpr int kWays = 16;
   // The box has no joints: a skinned program reads the joints' constant value instead, which
   // must be unsigned as the attribute is, or WebGL refuses the draw.
   glVertexAttribI4ui(11, 0, 0, 0, 0);
-  GpuMesh kinds[kWays];
-  records_.clear();
   skinRows_.assign({Vec4(1, 0, 0, 0), Vec4(0, 1, 0, 0), Vec4(0, 0, 1, 0)});
   const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, 0.999f)), Vec3(0.01f));
-  for (int i = 0; i < kWays; ++i) {
-    GpuMesh& m = kinds[i];
-    m = meshes_[MeshIndex(PrimitiveMesh::Box, MeshDetail::Coarse)];
-    if (i & 1) m.texture = textures_.Get(kTexel);
-    m.blend = (i & 2) != 0;
-    m.doubleSided = (i & 4) != 0;
-    const bool skinned = (i & 8) != 0;
-    records_.push_back({&m,
-                        false,
-                        m.blend,
-                        false,
-                        0.0f,
-                        {model, glm::mat3(1.0f), Vec4(1.0f)},
-                        skinned ? 0 : -1,
-                        skinned ? 1 : 0});
-  }
-  std::stable_sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
-    return b.transparent && !a.transparent;
-  });
+  GpuMesh m = meshes_[MeshIndex(PrimitiveMesh::Box, MeshDetail::Coarse)];
+  if (way & 1) m.texture = textures_.Get(kTexel);
+  m.blend = (way & 2) != 0;
+  m.doubleSided = (way & 4) != 0;
+  const bool skinned = (way & 8) != 0;
+  records_.assign(1, {&m,
+                      false,
+                      m.blend,
+                      false,
+                      0.0f,
+                      {model, glm::mat3(1.0f), Vec4(1.0f)},
+                      skinned ? 0 : -1,
+                      skinned ? 1 : 0});
   DrawSorted(Mat4(1.0f), Vec3(0.0f), Color::Black());
-  glFinish();
   records_.clear();
   skinRows_.clear();
   counts_ = {};

@@ -36,10 +36,12 @@ class ScenePass {
   // Draws into the bound framebuffer, depth test on; renderHeight (pixels) picks the detail.
   void Draw(const Renderers& renderers, const Camera& camera, const Mat4& viewProjection,
             int renderHeight);
-  // Draws once, where nothing shows, in every way Draw can (plain or textured, opaque or
-  // blended, one-sided or both) into the bound framebuffer: software GL builds the code for a
-  // way of drawing at its first draw, which would land on the first frame that shows a level.
-  void WarmUp();
+  // Draws once, where nothing shows, in one of the ways Draw can (plain or textured, opaque or
+  // blended, one-sided or both, skinned or not: way 0 to kWarmUpWays - 1) into the bound
+  // framebuffer: software GL builds the code for a way of drawing at its first draw, which would
+  // land on the first frame that shows a level.
+  static constexpr int kWarmUpWays = 16;
+  void WarmUp(int way);
 
   // What the last Draw sent to GL: its draw calls, the skinned ones among them, and the
   // instances they drew.

@@ -421,25 +421,29 @@ void UiPass::Build(TextCache& texts) {
   }
 }
 
-void UiPass::WarmUp() {
-  // Each program with each kind of texture it meets (the white texel, a text's coverage, a
-  // picture with its mipmaps), in the world and on the screen: one invisible quad each.
+void UiPass::WarmUp(int way) {
+  // A program with the kind of texture it meets (a text's coverage, a picture with its mipmaps,
+  // the white texel for the rest), in the world (the first ways) or on the screen: one invisible
+  // quad. Software GL builds a way for each program and texture kind drawn together; pairs that
+  // never meet are not drawn.
   static const ImageAsset kTexel{1, 1, {255, 255, 255, 255}};
-  // Sampled as a text's texture is (text_cache.cpp).
-  const GLuint text = WhiteTexel(GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  const GLuint textures[] = {white_, text, textures_.Get(kTexel)};
+  const int program = way % static_cast<int>(programs_.size());
+  const bool worldSpace = way < static_cast<int>(programs_.size());
+  GLuint texture = white_, text = 0;
+  if (program == kText) {
+    // Sampled as a text's texture is (text_cache.cpp).
+    texture = text = WhiteTexel(GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else if (program == kPicture) {
+    texture = textures_.Get(kTexel);
+  }
   roots_.assign(1, Root{Mat4(1.0f), 1.0f, false});
   vertices_.assign(4, Vertex{});
   const Vec2 corners[] = {{-1.0f, -1.0f}, {-0.99f, -1.0f}, {-0.99f, -0.99f}, {-1.0f, -0.99f}};
   for (size_t i = 0; i < 4; ++i) vertices_[i].position = corners[i];
-  batches_.clear();
-  for (int worldSpace = 1; worldSpace >= 0; --worldSpace) {
-    if (!worldSpace) firstScreenBatch_ = batches_.size();
-    for (size_t p = 0; p < programs_.size(); ++p)
-      for (GLuint texture : textures) batches_.push_back({0, texture, static_cast<int>(p), 0, 1});
-  }
+  batches_.assign(1, {0, texture, program, 0, 1});
+  firstScreenBatch_ = worldSpace ? 1 : 0;
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                vertices_.data(), GL_DYNAMIC_DRAW);
@@ -450,10 +454,8 @@ void UiPass::WarmUp() {
     glBindVertexArray(0);
     quadIndexCapacity_ = 1;
   }
-  Draw(RenderMode::WorldSpace);
-  Draw(RenderMode::ScreenSpace);
-  glFinish();
-  glDeleteTextures(1, &text);
+  Draw(worldSpace ? RenderMode::WorldSpace : RenderMode::ScreenSpace);
+  if (text) glDeleteTextures(1, &text);
   batches_.clear();
   vertices_.clear();
   roots_.clear();

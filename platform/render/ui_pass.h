@@ -55,9 +55,11 @@ class UiPass {
   bool CoversFrame() const { return coversFrame_; }
   // Draws the gathered canvases of one render mode into the bound framebuffer.
   void Draw(RenderMode mode);
-  // Draws once, invisibly, in every way Draw can, into the bound framebuffer: software GL builds
-  // the code for a way of drawing at its first draw, which would land on the first frames.
-  void WarmUp();
+  // Draws once, invisibly, in one of the ways Draw can (way 0 to WarmUpWays() - 1), into the
+  // bound framebuffer: software GL builds the code for a way of drawing at its first draw, which
+  // would land on the first frames.
+  int WarmUpWays() const { return 2 * static_cast<int>(programs_.size()); }
+  void WarmUp(int way);
 
  private:
   struct Root {

@@ -29,12 +29,13 @@ WindowHost::WindowHost(World& world, Window& window, WindowHostOptions options)
   // Software GL builds its code for a way of drawing at its first draw. Natively every way is
   // drawn once before the first frame, so that no frame builds any (a bot's second frame already
   // shows a level). In a page that building is most of the start, so the start screen shows
-  // first and the rest is built behind it, in the first quiet frame after the start (no scene
-  // loaded, no screen pushed): the player's first tap comes later.
+  // first and the rest is built behind it, a way in each quiet frame after it (no scene loaded,
+  // no screen pushed): no frame waits long, and a tap comes in between. The page's canvas
+  // follows the render resolution, so only it is drawn into.
 #ifdef __EMSCRIPTEN__
-  warmUpAfterStart_ = options_.present;
+  warmingUp_ = options_.present;
 #else
-  if (options_.present) renderer_.WarmUp(window_.Target());
+  if (options_.present) renderer_.WarmUp(window_.Target(), {});
 #endif
 }
 
@@ -47,10 +48,8 @@ void WindowHost::Draw() {
       !options_.screenshot.empty() && world_.time().FrameCount() == options_.screenshotFrame;
   if (!options_.present && !shot) return;
   const RenderTarget target = window_.Target();
-  if (warmUpAfterStart_ && shown_ && world_.FrameNotes().empty()) {
-    renderer_.WarmUp(target);
-    warmUpAfterStart_ = false;
-  }
+  if (warmingUp_ && shown_ && world_.FrameNotes().empty())
+    warmingUp_ = renderer_.WarmUp(target, {.ownFramebuffer = false, .ways = 1});
   const Clock::time_point start = Clock::now();
   renderer_.Draw(world_, target);
   const Clock::time_point queued = Clock::now();

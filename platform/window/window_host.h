@@ -47,8 +47,8 @@ class WindowHost {
   Renderer renderer_;
   int systemId_;
   bool screenshotWritten_ = false;
-  bool shown_ = false;  // a frame has been presented
-  bool warmUpAfterStart_ = false;
+  bool shown_ = false;      // a frame has been presented
+  bool warmingUp_ = false;  // ways of drawing are left to warm up between frames
   FrameStats stats_;
   FramePhases phases_;  // this frame's, as Draw() timed them
 };

@@ -1,6 +1,7 @@
 // The 3D pass, drawn offscreen and probed: the sky, a lit box in its colour, the handedness of
 // the view, depth, and the render resolution scaled up to the window.
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/text.h"
 #include "render_fixture.h"
 
 namespace render_test {
@@ -161,6 +162,33 @@ TEST_F(RenderTest, ARenderResolutionOfOtherProportionsIsLetterboxed) {
   EXPECT_TRUE(Near(f.At(kWidth / 2, kHeight / 2), {1, 1, 1}));
   EXPECT_TRUE(Near(f.At(kWidth / 2, 5), {0, 0, 0})) << "bars below and above";
   EXPECT_TRUE(Near(f.At(kWidth / 2, kHeight - 5), {0, 0, 0}));
+}
+
+// A page warms up a way of drawing between frames: nothing of it may show on them, at the
+// target's own render resolution or a lower one, and it ends.
+TEST_F(RenderTest, AWarmUpAWayAtATimeBetweenFramesLeavesThemAsTheyWere) {
+  MakeCamera();
+  MakeBox(world, {0, 0, 5}, {0.9f, 0.1f, 0.1f, 1.0f});
+  Object& canvas = MakeCanvas("Canvas");
+  MakeImage(canvas, {0, 1, 0, 1}, {0, 0}, {1, 0.2f});
+  auto& text = Element("Label", canvas, {0, 0.8f}, {1, 1}).AddComponent<engine::Text>();
+  text.text = "Warm";
+  for (const bool lowered : {false, true}) {
+    SCOPED_TRACE(lowered ? "lowered render resolution" : "the target's own");
+    if (lowered) world.screen().SetResolution(kWidth / 2, kHeight / 2, world.screen().Mode());
+    engine::Renderer renderer;
+    const engine::RenderTarget target = window_->Target();
+    renderer.Draw(world, target);
+    const std::vector<unsigned char> before = renderer.ReadPixels(target);
+    int ways = 0;
+    for (bool left = true; left && ways < 1000; ++ways) {
+      left = renderer.WarmUp(target, {.ownFramebuffer = lowered, .ways = 1});
+      renderer.Draw(world, target);
+      ASSERT_EQ(renderer.ReadPixels(target), before) << "after way " << ways;
+    }
+    EXPECT_LT(ways, 1000);
+    EXPECT_FALSE(renderer.WarmUp(target, {.ownFramebuffer = lowered, .ways = 1}));
+  }
 }
 
 }  // namespace
