@@ -23,7 +23,8 @@ void Rigidbody::OnDisable() {
 
 Vec3 Rigidbody::Position() const {
   if (!state_->sim) return transform().Position();
-  return ToVec((state_->rb.getWorldTransform() * state_->offsetInverse).getOrigin());
+  return ToVec((state_->rb.getWorldTransform() * state_->offsetInverse).getOrigin() +
+               state_->sim->Origin());
 }
 
 Quat Rigidbody::Rotation() const {
