@@ -284,10 +284,15 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
     if (skinAt < 0 && BeyondFog(centre, radius, eye)) return;
     const float depth = glm::dot(centre - eye, forward);
     const bool large = radius > kLargeRadius;
-    const bool small = 2.0f * radius * pixelsAtOne < kCoarseBelowPixels * std::max(depth, 0.1f);
+    const bool transparent = color.a < 1.0f || m.blend;
+    // Translucent meshes go far to near whatever their mesh: near and far ones in two details
+    // would alternate, and each change is a draw of its own (software GL's cost per draw is
+    // more than a few dozen triangles').
+    const bool small =
+        !transparent && 2.0f * radius * pixelsAtOne < kCoarseBelowPixels * std::max(depth, 0.1f);
     records_.push_back({coarse && small ? coarse : &m,
                         glm::determinant(linear) < 0.0f,
-                        color.a < 1.0f || m.blend,
+                        transparent,
                         large,
                         large ? depth + radius : depth,
                         {model, glm::inverseTranspose(linear), color},

@@ -143,6 +143,23 @@ TEST_F(RenderTest, ATranslucentShadowDarkensTheGroundItLiesOn) {
   EXPECT_GT(shaded.r, 100) << "a quarter-alpha shadow is not black: " << Show(shaded);
 }
 
+TEST_F(RenderTest, TranslucentRoundMeshesOfOneKindAreOneDrawNearAndFar) {
+  // Far to near, small and big on the screen in turn: an opaque set of these would draw the
+  // small ones coarse; translucent ones are sorted by depth alone, so they keep one detail.
+  MakeCamera();
+  const struct { float scale, depth; } shadows[] = {{1, 30}, {2.5f, 20}, {0.5f, 15}, {1, 10}};
+  for (const auto& c : shadows)
+    MakeBox(world, {0, -1, c.depth}, {0, 0, 0, 0.5f}, Vec3(c.scale)).mesh =
+        engine::PrimitiveMesh::Cylinder;
+  Draw();
+  EXPECT_EQ(renderer_->SceneCounts().draws, 1);
+  EXPECT_EQ(renderer_->SceneCounts().instances, 4);
+  // Opaque, the small ones (12 pixels across) are coarse: a draw for each detail.
+  for (auto* r : world.FindService<engine::Renderers>()->Meshes()) r->color.a = 1.0f;
+  Draw();
+  EXPECT_EQ(renderer_->SceneCounts().draws, 2);
+}
+
 TEST_F(RenderTest, ASmallerRenderResolutionIsScaledUpToTheWindow) {
   world.screen().SetResolution(kWidth / 2, kHeight / 2, engine::FullScreenMode::Windowed);
   Object& canvas = MakeCanvas("Canvas");
