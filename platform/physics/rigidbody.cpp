@@ -23,8 +23,7 @@ void Rigidbody::OnDisable() {
 
 Vec3 Rigidbody::Position() const {
   if (!state_->sim) return transform().Position();
-  return ToVec((state_->rb.getWorldTransform() * state_->offsetInverse).getOrigin() +
-               state_->sim->Origin());
+  return ToVec((state_->rb.getWorldTransform() * state_->offsetInverse).getOrigin());
 }
 
 Quat Rigidbody::Rotation() const {

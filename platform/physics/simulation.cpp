@@ -60,9 +60,6 @@ constexpr uint32_t kHeldGraceSteps = 2;
 // How many slots of the held contacts' table each step looks at for contacts that are over (a
 // few, whatever the table's size: it is swept round in about a minute at most).
 constexpr size_t kHeldSweep = 8;
-// How far what moves may go from Bullet's zero before the origin follows it (where a float's step
-// is still under a thousandth of a unit).
-constexpr btScalar kRebaseDistance = 1024;
 
 int CellOf(btScalar v) {
   return static_cast<int>(std::floor(std::clamp(v / kCell, btScalar(-1e6), btScalar(1e6))));
@@ -270,8 +267,6 @@ void Simulation::Step(float seconds) {
   moved_.clear();
   RescaleKinematic();
   Flush();
-  // After the flush, so that what just joined is counted and steps near zero from the start.
-  FollowMovers();
   for (BodyState* b : awake_) NoteFrom(*b);
   for (BodyState* b : kinematic_) NoteFrom(*b);
   ApplyMoves();
@@ -490,7 +485,7 @@ void Simulation::Join(BodyState& b) {
     b.rb.setGravity(btVector3(0, 0, 0));
   }
   b.rb.setDamping(r.linearDamping, r.angularDamping);
-  const btTransform pose = ToBullet(objectPose * b.offset);
+  const btTransform pose = objectPose * b.offset;
   b.rb.setWorldTransform(pose);
   b.rb.setInterpolationWorldTransform(pose);
   b.motion.target = pose;
@@ -569,7 +564,7 @@ void Simulation::EnterStatic(ColliderState& c) {
   c.object = std::make_unique<btCollisionObject>();
   c.object->setCollisionShape(c.shape.get());
   c.object->setWorldTransform(
-      btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(collider.center)) - origin_));
+      btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(collider.center))));
   c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                               (c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
   c.object->setUserPointer(&c);
@@ -723,7 +718,7 @@ void Simulation::ApplyMoves() {
     BodyState& b = *r->state_;
     b.moveQueued = false;
     if (!b.sim || b.kinematic) continue;  // a kinematic body takes its move in DriveKinematic
-    const btTransform pose = ToBullet(TakeMove(b) * b.offset);
+    const btTransform pose = TakeMove(b) * b.offset;
     b.rb.setWorldTransform(pose);
     b.rb.setInterpolationWorldTransform(pose);
     PlaceTriggers(b, pose);
@@ -735,7 +730,7 @@ void Simulation::ApplyMoves() {
 
 void Simulation::DriveKinematic() {
   for (BodyState* b : kinematic_) {
-    b->motion.target = ToBullet(TakeMove(*b) * b->offset);
+    b->motion.target = TakeMove(*b) * b->offset;
     PlaceTriggers(*b, b->motion.target);
   }
 }
@@ -753,10 +748,10 @@ void Simulation::WriteBack() {
   for (BodyState* b : awake_) {
     const btTransform& pose = b->rb.getWorldTransform();
     const btTransform objectPose = pose * b->offsetInverse;
-    b->component.transform().SetPositionAndRotation(ToVec(objectPose.getOrigin() + origin_),
+    b->component.transform().SetPositionAndRotation(ToVec(objectPose.getOrigin()),
                                                     ToQuat(objectPose.getRotation()));
     PlaceTriggers(*b, pose);
-    if (pose.getOrigin().y() + origin_.y() < killDepth_) fallen_.emplace_back(&b->component);
+    if (pose.getOrigin().y() < killDepth_) fallen_.emplace_back(&b->component);
     if (b->rb.isActive()) continue;
     // Fell asleep: its triggers sleep too, with bounds where the body came to rest.
     b->awake = false;
@@ -884,7 +879,7 @@ Simulation::Contact Simulation::Describe(const Touch& t) const {
           &b->component,
           a->id,
           b->id,
-          ToVec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5) + origin_),
+          ToVec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5)),
           normal,
           velocity(*a),
           velocity(*b),
@@ -975,19 +970,13 @@ void Simulation::Link(Dormant& d) {
 }
 
 void Simulation::Rehash(size_t buckets) {
-  // One chain of everything first, so that the same number of buckets allocates nothing.
-  Dormant* all = nullptr;
-  for (Dormant*& head : buckets_)
+  std::vector<Dormant*> old(buckets, nullptr);
+  old.swap(buckets_);
+  for (Dormant* head : old)
     while (Dormant* d = head) {
       head = d->next;
-      d->next = all;
-      all = d;
+      Link(*d);
     }
-  buckets_.assign(buckets, nullptr);
-  while (Dormant* d = all) {
-    all = d->next;
-    Link(*d);
-  }
 }
 
 void Simulation::Rouse(Dormant& d) {
@@ -1124,87 +1113,6 @@ void Simulation::ParkIdle() {
   }
 }
 
-// ---------------------------------------------------------------- origin
-
-void Simulation::FollowMovers() {
-  if (awake_.empty() && kinematic_.empty()) return;
-  btVector3 min = (awake_.empty() ? kinematic_ : awake_)[0]->rb.getWorldTransform().getOrigin();
-  btVector3 max = min;
-  for (const auto* list : {&awake_, &kinematic_})
-    for (const BodyState* b : *list) {
-      min.setMin(b->rb.getWorldTransform().getOrigin());
-      max.setMax(b->rb.getWorldTransform().getOrigin());
-    }
-  const btVector3 middle = (min + max) * btScalar(0.5);
-  const btVector3 away = middle.absolute();
-  if (!(away.x() > kRebaseDistance || away.y() > kRebaseDistance || away.z() > kRebaseDistance) ||
-      !std::isfinite(away.x() + away.y() + away.z()))
-    return;
-  // Whole units: shifting by one moves what lies ahead of the origin exactly.
-  Rebase({std::round(middle.x()), std::round(middle.y()), std::round(middle.z())});
-}
-
-void Simulation::Rebase(const btVector3& offset) {
-  const auto shift = [&](btCollisionObject& o) {
-    o.getWorldTransform().getOrigin() -= offset;
-    btTransform before = o.getInterpolationWorldTransform();
-    before.getOrigin() -= offset;
-    o.setInterpolationWorldTransform(before);
-  };
-  btCollisionObjectArray& objects = world_.getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) shift(*objects[i]);
-  // Parked things are out of the world's array; every dormant entry's bounds move.
-  for (Dormant* head : buckets_)
-    for (Dormant* d = head; d; d = d->next) {
-      d->min -= offset;
-      d->max -= offset;
-      if (!d->parked) continue;
-      if (d->collider) {
-        shift(*d->collider->object);
-        continue;
-      }
-      shift(d->body->rb);
-      for (ColliderState* t : d->body->triggers) shift(*t->object);
-    }
-  dormantMin_ -= offset;
-  dormantMax_ -= offset;
-  Rehash(buckets_.size());
-  for (BodyState* b : kinematic_) b->motion.target.getOrigin() -= offset;
-  // Bullet keeps contact points in its world's coordinates between its refreshes.
-  for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
-    btPersistentManifold& m = *dispatcher_.getManifoldByIndexInternal(i);
-    for (int j = 0; j < m.getNumContacts(); ++j) {
-      btManifoldPoint& p = m.getContactPoint(j);
-      p.m_positionWorldOnA -= offset;
-      p.m_positionWorldOnB -= offset;
-    }
-  }
-  // A joint tied to the world holds its frame there.
-  for (int i = 0; i < world_.getNumConstraints(); ++i) {
-    btTypedConstraint& c = *world_.getConstraint(i);
-    if (&c.getRigidBodyB() != &btTypedConstraint::getFixedBody()) continue;
-    const auto move = [&](auto& joint) {
-      btTransform frame = joint.getFrameOffsetB();
-      frame.getOrigin() -= offset;
-      joint.setFrames(joint.getFrameOffsetA(), frame);
-    };
-    switch (c.getConstraintType()) {
-      case HINGE_CONSTRAINT_TYPE:
-        move(static_cast<btHingeConstraint&>(c));
-        break;
-      case CONETWIST_CONSTRAINT_TYPE:
-        move(static_cast<btConeTwistConstraint&>(c));
-        break;
-      default:
-        move(static_cast<btFixedConstraint&>(c));
-        break;
-    }
-  }
-  // Its tree of bounds, last: the objects' bounds are where they now are.
-  for (int i = 0; i < objects.size(); ++i) world_.updateSingleAabb(objects[i]);
-  origin_ += offset;
-}
-
 // ---------------------------------------------------------------- joints
 
 void Simulation::FormJoint(Joint& j) {
@@ -1249,8 +1157,7 @@ void Simulation::FormJoint(Joint& j) {
     s.framesKnown = true;
   }
   MakeConstraint(s.constraint, j, a.rb, b ? b->rb : btTypedConstraint::getFixedBody(),
-                 a.offsetInverse * s.frameOwn,
-                 b ? b->offsetInverse * s.frameOther : ToBullet(s.frameOther));
+                 a.offsetInverse * s.frameOwn, b ? b->offsetInverse * s.frameOther : s.frameOther);
   world_.addConstraint(s.constraint.get(), !j.enableCollision);
   s.inWorld = true;
 }

@@ -276,16 +276,6 @@ class Simulation {
   }
   int MaxTouchingPairs() const { return filter_.limit; }
   void MaxTouchingPairs(int limit) { filter_.limit = limit; }
-  // Where Bullet's zero lies in the world. Bullet works in floats: far from its zero a float's
-  // step grows (0.004 units at 50,000), and bodies at rest there jitter, stay awake and touch
-  // more. So what moves keeps Bullet's coordinates near zero: when the middle of the awake and
-  // kinematic bodies is more than kRebaseDistance from it, every object is shifted back by the
-  // same whole-unit offset at the start of a step. Poses, contacts and queries given to the
-  // game are in world coordinates, whatever the origin.
-  const btVector3& Origin() const { return origin_; }
-  btTransform ToBullet(const btTransform& worldPose) const {
-    return btTransform(worldPose.getBasis(), worldPose.getOrigin() - origin_);
-  }
 
  private:
   struct Touch {
@@ -307,10 +297,6 @@ class Simulation {
   };
 
   void Flush();
-  // Moves the origin to what moves, when it has gone far enough from it; Rebase shifts every
-  // object, dormant entry, contact and world-tied joint by the offset.
-  void FollowMovers();
-  void Rebase(const btVector3& offset);
   // Objects enter Bullet together at the end of a flush; leaving takes them out at once.
   void Insert(btCollisionObject* object, int group, int mask);
   void Remove(btCollisionObject* object);
@@ -330,8 +316,7 @@ class Simulation {
   // too big to be worth it; Rouse takes it out of the grid and back into the world for good;
   // Forget takes it out of the grid as it leaves the simulation.
   bool MakeDormant(Dormant& d, bool inWorld);
-  // Puts it in its bucket; Rehash spreads everything over this many buckets (the same number
-  // again, once their bounds have moved).
+  // Puts it in its bucket; Rehash spreads everything over this many buckets.
   void Link(Dormant& d);
   void Rehash(size_t buckets);
   void Rouse(Dormant& d);
@@ -416,7 +401,6 @@ class Simulation {
   // Dormant things now in the world, because something moving is or was near.
   std::vector<Dormant*> unparked_;
   HeldContacts held_;
-  btVector3 origin_{0, 0, 0};
   uint32_t step_ = 0;
 };
 

@@ -23,7 +23,16 @@ class WorldTieTest : public PhysicsParamTest<TieCase> {};
 // A rod along x whose near end is tied to the world at the origin, its centre one unit away.
 TEST_P(WorldTieTest, AJointTiedToTheWorldHoldsItsBodyAsItsTypeAllows) {
   const TieCase& c = GetParam();
-  Rigidbody& bob = TiedRod({1, 0, 0}, c.type, c.axis);
+  engine::Object& rod = Make("rod", {1, 0, 0});
+  auto& capsule = rod.AddComponent<engine::CapsuleCollider>();
+  capsule.radius = 0.1f;
+  capsule.height = 1.8f;
+  capsule.direction = 0;
+  Rigidbody& bob = Body(rod);
+  Joint& joint = rod.AddComponent<Joint>();
+  joint.type = c.type;
+  joint.anchor = {-1, 0, 0};
+  joint.axis = c.axis;
   Step();
   bob.Velocity({0, 0, 1});
   StepSeconds(0.5f);

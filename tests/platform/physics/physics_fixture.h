@@ -95,20 +95,6 @@ class PhysicsFixture {
     capsule.height = 1.8f;
     return Body(o, true);
   }
-  // A rod 2 units long along x centred at `centre`, its near end tied to the world by a joint.
-  engine::Rigidbody& TiedRod(const Vec3& centre, engine::JointType type, const Vec3& axis) {
-    engine::Object& rod = Make("rod", centre);
-    auto& capsule = rod.AddComponent<engine::CapsuleCollider>();
-    capsule.radius = 0.1f;
-    capsule.height = 1.8f;
-    capsule.direction = 0;
-    engine::Rigidbody& body = Body(rod);
-    auto& joint = rod.AddComponent<engine::Joint>();
-    joint.type = type;
-    joint.anchor = {-1, 0, 0};
-    joint.axis = axis;
-    return body;
-  }
   engine::SphereCollider& Trigger(engine::Object& o, float radius) {
     auto& sphere = o.AddComponent<engine::SphereCollider>();
     sphere.radius = radius;
