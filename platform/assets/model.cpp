@@ -266,6 +266,15 @@ void Optimise(ModelPrimitive& p) {
   p.vertices = std::move(vertices);
 }
 
+Bounds VertexBounds(const std::vector<ModelVertex>& vertices) {
+  Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+  for (const auto& v : vertices) {
+    low = glm::min(low, v.position);
+    high = glm::max(high, v.position);
+  }
+  return vertices.empty() ? Bounds{} : Bounds{(low + high) * 0.5f, high - low};
+}
+
 bool ReadPrimitive(Reader& r, const tinygltf::Primitive& gp, ModelPrimitive& p,
                    size_t& totalVertices, size_t& totalIndices, size_t materialCount) {
   if (gp.mode != -1 && gp.mode != TINYGLTF_MODE_TRIANGLES)
@@ -343,13 +352,64 @@ bool ReadPrimitive(Reader& r, const tinygltf::Primitive& gp, ModelPrimitive& p,
   p.material = gp.material;
   if (normal < 0) FaceNormals(p);
   if (!p.indices.empty()) Optimise(p);
-  Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
-  for (const auto& v : p.vertices) {
-    low = glm::min(low, v.position);
-    high = glm::max(high, v.position);
-  }
-  p.bounds = p.vertices.empty() ? Bounds{} : Bounds{(low + high) * 0.5f, high - low};
+  p.bounds = VertexBounds(p.vertices);
   return true;
+}
+
+// Whether two primitives are drawn alike but for their materials' base colours: both opaque
+// (no see-through colour either, which is drawn blended), the same texture or none, the same
+// sides. The parts of one mesh share its node's skin.
+bool DrawnAlike(const std::vector<ModelMaterial>& materials, int a, int b) {
+  const ModelMaterial plain;
+  const ModelMaterial& x = a >= 0 ? materials[static_cast<size_t>(a)] : plain;
+  const ModelMaterial& y = b >= 0 ? materials[static_cast<size_t>(b)] : plain;
+  const auto opaque = [](const ModelMaterial& m) {
+    return m.alphaMode == AlphaMode::Opaque && m.baseColor.a >= 1.0f;
+  };
+  return opaque(x) && opaque(y) && x.texture == y.texture && x.doubleSided == y.doubleSided;
+}
+
+// Joins the primitives of a mesh that are drawn alike into the first of them, with a material
+// of its own in white: each vertex carries its part's base colour instead. Software GL's cost
+// per draw call is more than a small part's triangles'.
+void JoinColours(ModelMesh& mesh, std::vector<ModelMaterial>& materials) {
+  std::vector<ModelPrimitive> joined;
+  std::vector<bool> taken(mesh.primitives.size(), false);
+  for (size_t i = 0; i < mesh.primitives.size(); ++i) {
+    if (taken[i]) continue;
+    std::vector<size_t> group = {i};
+    for (size_t j = i + 1; j < mesh.primitives.size(); ++j)
+      if (!taken[j] &&
+          DrawnAlike(materials, mesh.primitives[i].material, mesh.primitives[j].material)) {
+        group.push_back(j);
+        taken[j] = true;
+      }
+    if (group.size() == 1) {
+      joined.push_back(std::move(mesh.primitives[i]));
+      continue;
+    }
+    ModelPrimitive& p = joined.emplace_back();
+    const int first = mesh.primitives[i].material;
+    ModelMaterial white = first >= 0 ? materials[static_cast<size_t>(first)] : ModelMaterial{};
+    white.baseColor = Color::White();
+    materials.push_back(white);
+    p.material = static_cast<int>(materials.size() - 1);
+    for (const size_t k : group) {
+      const ModelPrimitive& part = mesh.primitives[k];
+      const Color c = part.material >= 0 ? materials[static_cast<size_t>(part.material)].baseColor
+                                         : Color::White();
+      const float channels[4] = {c.r, c.g, c.b, c.a};
+      const auto offset = static_cast<uint32_t>(p.vertices.size());
+      for (ModelVertex v : part.vertices) {
+        for (int n = 0; n < 4; ++n)
+          v.color[n] = static_cast<uint8_t>(std::lround(std::clamp(channels[n], 0.0f, 1.0f) * 255));
+        p.vertices.push_back(v);
+      }
+      for (const uint32_t index : part.indices) p.indices.push_back(offset + index);
+    }
+    p.bounds = VertexBounds(p.vertices);
+  }
+  mesh.primitives = std::move(joined);
 }
 
 bool ReadMaterials(Reader& r, const tinygltf::Model& g, Model& m) {
@@ -669,6 +729,7 @@ std::shared_ptr<const Model> DecodeModel(std::span<const uint8_t> bytes, const s
                            m->materials.size());
       if (!good) break;
     }
+    if (good) JoinColours(mesh, m->materials);
   }
   good = good && ReadNodes(r, g, *m) && ReadSkins(r, g, *m) && MeasureSkins(r, *m) &&
          ReadClips(r, g, *m);

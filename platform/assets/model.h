@@ -1,8 +1,10 @@
 // A model read from a glTF 2.0 file (.glb, or .gltf with its buffers and images): triangle
 // meshes with their materials (base colour, base-colour texture, alpha mode), the node tree,
-// skins and animation clips. Read with tinygltf; every index, accessor and buffer range is
-// checked here, as tinygltf leaves that to its caller, and the triangles are reordered with
-// meshoptimizer for the GPU's vertex cache and fetch.
+// skins and animation clips. A mesh's opaque primitives whose materials differ only in their
+// base colour are joined into one, each vertex carrying its part's colour, so that a figure
+// made of a part per colour is drawn in one call. Read with tinygltf; every index, accessor and
+// buffer range is checked here, as tinygltf leaves that to its caller, and the triangles are
+// reordered with meshoptimizer for the GPU's vertex cache and fetch.
 //
 //   std::string why;
 //   auto model = DecodeModel(bytes, "models/runner.glb", readFile, why);  // nullptr: see why
@@ -51,6 +53,9 @@ struct ModelVertex {
   Vec2 uv{0.0f};
   // The skin's joints that move this vertex and how much; all zero for a mesh without a skin.
   uint8_t joints[4] = {0, 0, 0, 0};
+  // Times the material's base colour, 0-255 for 0-1: the colour of its part where parts of a
+  // mesh that differ only in their base colour were joined into one primitive, else white.
+  uint8_t color[4] = {255, 255, 255, 255};
   Vec4 weights{0.0f};
 };
 

@@ -39,6 +39,8 @@ layout(location = 11) in uvec4 aJoints;
 layout(location = 12) in vec4 aWeights;
 uniform vec4 uJoints[3 * MAX_JOINTS];
 #endif
+// A model's part's own colour where its mesh joins parts of several colours; else white.
+layout(location = 13) in vec4 aVertexColor;
 uniform mat4 uViewProjection;
 uniform vec3 uEye;
 uniform vec3 uLightDirection;
@@ -68,7 +70,8 @@ void main() {
   vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * normal);
   float sun = max(dot(n, uLightDirection), 0.0);
   float sky = 0.5 + 0.5 * n.y;
-  vColor = vec4(aColor.rgb * (0.52 + 0.1 * sky + 0.42 * sun), aColor.a);
+  vec4 color = aColor * aVertexColor;
+  vColor = vec4(color.rgb * (0.52 + 0.1 * sky + 0.42 * sun), color.a);
   vDistance = distance(world.xyz, uEye);
   gl_Position = uViewProjection * world;
 }
@@ -186,7 +189,7 @@ ScenePass::ScenePass(Textures& textures)
 }
 
 // Fills a mesh's vertex array: positions and normals (and for a model's vertices the texture
-// coordinates, joints and weights), then the indices, then the per-instance attributes.
+// coordinates, joints, colours and weights), then the indices, then the per-instance attributes.
 template <class Vertex, class Index>
 void Fill(ScenePass::GpuMesh& m, const std::vector<Vertex>& vertices,
           const std::vector<Index>& indices) {
@@ -210,6 +213,9 @@ void Fill(ScenePass::GpuMesh& m, const std::vector<Vertex>& vertices,
     glVertexAttribIPointer(11, 4, GL_UNSIGNED_BYTE, sizeof(Vertex), at(offsetof(Vertex, joints)));
     glEnableVertexAttribArray(12);
     glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, weights)));
+    glEnableVertexAttribArray(13);
+    glVertexAttribPointer(13, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          at(offsetof(Vertex, color)));
   }
   glGenBuffers(1, &m.indices);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
@@ -447,6 +453,8 @@ void ScenePass::DrawSorted(const Mat4& viewProjection, const Vec3& eye, const Co
     glUniform2f(shader->fogRange, kFogStart, kFogEnd);
   }
   using_ = nullptr;
+  // The built-in shapes have no vertex colours: they read this constant instead.
+  glVertexAttrib4f(13, 1.0f, 1.0f, 1.0f, 1.0f);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);

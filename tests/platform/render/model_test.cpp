@@ -1,6 +1,8 @@
 // Models from glTF files drawn offscreen and probed: base colour, base-colour texture, the alpha
-// modes, a node's coarse version drawn while it is small, and UI pictures drawn whole and
-// nine-slice.
+// modes, parts in several colours drawn in one call, a node's coarse version drawn while it is
+// small, and UI pictures drawn whole and nine-slice.
+#include <functional>
+
 #include "platform/assets/model.h"
 #include "platform/render/mesh_renderer.h"
 #include "render_fixture.h"
@@ -94,6 +96,76 @@ TEST_F(ModelRenderTest, AlphaModesBlendAndCutOut) {
   const Rgb cut = Centre(f, 0.2f), kept = Centre(f, -0.2f);
   EXPECT_TRUE(std::abs(cut.r - behind.r) < 8 && std::abs(cut.g - behind.g) < 8) << Show(cut);
   EXPECT_TRUE(kept.g > kept.r + 60) << Show(kept);
+}
+
+// One mesh of three parts side by side along x, red, green and blue, one primitive each over
+// the same vertices; the middle part's material as `middle` makes it. The file also holds a
+// white texture, 0, for a part to name.
+testing_support::GltfBuilder ThreeParts(const std::function<void(nlohmann::json&)>& middle) {
+  testing_support::GltfBuilder b =
+      testing_support::QuadModel({1, 1, 1, 1}, testing_support::Png(1, 1, {255, 255, 255, 255}));
+  b.doc["meshes"] = nlohmann::json::array();
+  b.doc["materials"] = nlohmann::json::array();
+  std::vector<float> positions, normals, uvs;
+  for (int i = 0; i <= 3; ++i)
+    for (const float y : {-0.5f, 0.5f}) {
+      positions.insert(positions.end(), {-0.6f + 0.4f * static_cast<float>(i), y, 0});
+      normals.insert(normals.end(), {0, 0, 1});
+      uvs.insert(uvs.end(), {0, 0});
+    }
+  const int p = b.Floats(positions, "VEC3", 3);
+  const int n = b.Floats(normals, "VEC3", 3);
+  const int t = b.Floats(uvs, "VEC2", 2);
+  const std::vector<std::vector<float>> colours = {
+      {0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.8f, 0.1f, 1}, {0.1f, 0.1f, 0.9f, 1}};
+  for (uint16_t k = 0; k < 3; ++k) {
+    const auto v = static_cast<uint16_t>(2 * k);
+    const uint16_t indices[] = {v, static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 3),
+                                v, static_cast<uint16_t>(v + 3), static_cast<uint16_t>(v + 1)};
+    b.doc["meshes"][0]["primitives"].push_back(
+        {{"attributes", {{"POSITION", p}, {"NORMAL", n}, {"TEXCOORD_0", t}}},
+         {"indices", b.Accessor(indices, sizeof indices, 5123, "SCALAR", 6)},
+         {"material", k}});
+    b.doc["materials"].push_back({{"pbrMetallicRoughness", {{"baseColorFactor", colours[k]}}}});
+  }
+  b.doc["meshes"][0]["name"] = "Parts";
+  b.doc["nodes"] = {{{"name", "Parts"}, {"mesh", 0}}};
+  middle(b.doc["materials"][1]);
+  return b;
+}
+
+TEST_F(ModelRenderTest, PartsDifferingOnlyInColourAreOnePrimitiveDrawnInOneCall) {
+  MakeCamera(kSky);
+  const struct {
+    const char* name;
+    std::function<void(nlohmann::json&)> middle;
+    size_t primitives;
+  } cases[] = {
+      {"all opaque", [](nlohmann::json&) {}, 1},
+      {"middle blended", [](nlohmann::json& m) { m["alphaMode"] = "BLEND"; }, 2},
+      {"middle see-through",
+       [](nlohmann::json& m) { m["pbrMetallicRoughness"]["baseColorFactor"][3] = 0.99; }, 2},
+      {"middle textured",
+       [](nlohmann::json& m) {
+         m["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+       },
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto model = Decode(ThreeParts(c.middle));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->meshes[0].primitives.size(), c.primitives);
+    auto& mesh = Place(*model);
+    const Frame f = Draw();
+    EXPECT_EQ(renderer_->SceneCounts().draws, static_cast<int>(c.primitives));
+    // Turned to face the camera, the first part (at -x) is on the screen's right.
+    const Rgb right = Centre(f, 0.33f), middle = Centre(f), left = Centre(f, -0.33f);
+    EXPECT_TRUE(right.r > right.g + 60 && right.r > right.b + 60) << Show(right);
+    EXPECT_TRUE(middle.g > middle.r + 60 && middle.g > middle.b + 40) << Show(middle);
+    EXPECT_TRUE(left.b > left.r + 60 && left.b > left.g + 60) << Show(left);
+    mesh.object().SetActive(false);
+  }
 }
 
 TEST_F(ModelRenderTest, ANodeSmallOnTheScreenDrawsItsCoarseVersion) {
