@@ -175,19 +175,6 @@ ScenePass::Shader::Shader(const char* name, const char* defines)
   if (const GLint texture = program.Uniform("uTexture"); texture >= 0) glUniform1i(texture, 0);
 }
 
-ScenePass::ScenePass(Textures& textures)
-    : textures_(textures),
-      plain_("scene", ""),
-      textured_("scene textured", "#define TEXTURED\n"),
-      skinned_("scene skinned", kSkinnedDefines.c_str()),
-      skinnedTextured_("scene skinned textured", (kSkinnedDefines + "#define TEXTURED\n").c_str()) {
-  glGenBuffers(1, &instanceBuffer_);
-  for (MeshDetail detail : kMeshDetails)
-    for (PrimitiveMesh kind : kPrimitiveMeshes)
-      Upload(meshes_[MeshIndex(kind, detail)], kind, detail);
-  glBindVertexArray(0);
-}
-
 // Fills a mesh's vertex array: positions and normals (and for a model's vertices the texture
 // coordinates, joints, colours and weights), then the indices, then the per-instance attributes.
 template <class Vertex, class Index>
@@ -222,6 +209,26 @@ void Fill(ScenePass::GpuMesh& m, const std::vector<Vertex>& vertices,
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(Index)),
                indices.data(), GL_STATIC_DRAW);
   EnableInstanceAttributes();
+}
+
+ScenePass::ScenePass(Textures& textures)
+    : textures_(textures),
+      plain_("scene", ""),
+      textured_("scene textured", "#define TEXTURED\n"),
+      skinned_("scene skinned", kSkinnedDefines.c_str()),
+      skinnedTextured_("scene skinned textured", (kSkinnedDefines + "#define TEXTURED\n").c_str()) {
+  glGenBuffers(1, &instanceBuffer_);
+  for (MeshDetail detail : kMeshDetails)
+    for (PrimitiveMesh kind : kPrimitiveMeshes)
+      Upload(meshes_[MeshIndex(kind, detail)], kind, detail);
+  const MeshData box = BuildPrimitive(PrimitiveMesh::Box, MeshDetail::Coarse);
+  std::vector<ModelVertex> vertices(box.vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    vertices[i].position = box.vertices[i].position;
+    vertices[i].normal = box.vertices[i].normal;
+  }
+  Fill(modelBox_, vertices, std::vector<uint32_t>(box.indices.begin(), box.indices.end()));
+  glBindVertexArray(0);
 }
 
 void ScenePass::Upload(GpuMesh& m, PrimitiveMesh kind, MeshDetail detail) {
@@ -261,6 +268,7 @@ ScenePass::~ScenePass() {
     glDeleteBuffers(1, &m.indices);
   };
   for (GpuMesh& m : meshes_) release(m);
+  release(modelBox_);
   for (auto& [model, gpu] : models_)
     for (GpuMesh& m : gpu->meshes) release(m);
   glDeleteBuffers(1, &instanceBuffer_);
@@ -412,7 +420,7 @@ void ScenePass::WarmUp(int way) {
   glVertexAttribI4ui(11, 0, 0, 0, 0);
   skinRows_.assign({Vec4(1, 0, 0, 0), Vec4(0, 1, 0, 0), Vec4(0, 0, 1, 0)});
   const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, 0.999f)), Vec3(0.01f));
-  GpuMesh m = meshes_[MeshIndex(PrimitiveMesh::Box, MeshDetail::Coarse)];
+  GpuMesh m = (way & 16) ? modelBox_ : meshes_[MeshIndex(PrimitiveMesh::Box, MeshDetail::Coarse)];
   if (way & 1) m.texture = textures_.Get(kTexel);
   m.blend = (way & 2) != 0;
   m.doubleSided = (way & 4) != 0;

@@ -37,10 +37,11 @@ class ScenePass {
   void Draw(const Renderers& renderers, const Camera& camera, const Mat4& viewProjection,
             int renderHeight);
   // Draws once, where nothing shows, in one of the ways Draw can (plain or textured, opaque or
-  // blended, one-sided or both, skinned or not: way 0 to kWarmUpWays - 1) into the bound
-  // framebuffer: software GL builds the code for a way of drawing at its first draw, which would
-  // land on the first frame that shows a level.
-  static constexpr int kWarmUpWays = 16;
+  // blended, one-sided or both, skinned or not, from a shape's vertices or a model's: way 0 to
+  // kWarmUpWays - 1) into the bound framebuffer: software GL builds the code for a way of drawing
+  // at its first draw, and for each layout of vertices it reads, which would land on the first
+  // frame that shows a level.
+  static constexpr int kWarmUpWays = 32;
   void WarmUp(int way);
 
   // What the last Draw sent to GL: its draw calls, the skinned ones among them, and the
@@ -108,6 +109,8 @@ class ScenePass {
   Shader plain_, textured_, skinned_, skinnedTextured_;
   // Every primitive in every detail: mesh kind + 5 * detail.
   GpuMesh meshes_[10];
+  // The box again, in a model's layout of vertices, for the warm-up.
+  GpuMesh modelBox_;
   std::unordered_map<const Model*, std::unique_ptr<GpuModel>> models_;
   GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
