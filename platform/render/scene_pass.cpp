@@ -413,7 +413,9 @@ void ScenePass::Draw(const Renderers& renderers, const Camera& camera, const Mat
 void ScenePass::WarmUp(int way) {
   // A way a mesh is drawn: plain or textured, opaque or blended, one-sided or both, skinned (by
   // one joint that moves nothing) or not; at the far plane, where the frame's clear leaves
-  // nothing of it.
+  // nothing of it. Four times over: drawn once, a way still built more code at the first draws
+  // of a level (a crowd's instances, a second skinned figure), 55 to 190 ms each in software GL
+  // with an empty shader cache.
   static const ImageAsset kTexel{1, 1, {255, 255, 255, 255}};
   // The box has no joints: a skinned program reads the joints' constant value instead, which
   // must be unsigned as the attribute is, or WebGL refuses the draw.
@@ -425,7 +427,7 @@ void ScenePass::WarmUp(int way) {
   m.blend = (way & 2) != 0;
   m.doubleSided = (way & 4) != 0;
   const bool skinned = (way & 8) != 0;
-  records_.assign(1, {&m,
+  records_.assign(4, {&m,
                       false,
                       m.blend,
                       false,
