@@ -36,11 +36,11 @@ class ScenePass {
   // Draws into the bound framebuffer, depth test on; renderHeight (pixels) picks the detail.
   void Draw(const Renderers& renderers, const Camera& camera, const Mat4& viewProjection,
             int renderHeight);
-  // Draws once, where nothing shows, in one of the ways Draw can (plain or textured, opaque or
+  // Draws, where nothing shows, in one of the ways Draw can (plain or textured, opaque or
   // blended, one-sided or both, skinned or not, from a shape's vertices or a model's: way 0 to
   // kWarmUpWays - 1) into the bound framebuffer: software GL builds the code for a way of drawing
-  // at its first draw, and for each layout of vertices it reads, which would land on the first
-  // frame that shows a level.
+  // at its first draws, and for each layout of vertices it reads, which would land on the first
+  // frames that show a level.
   static constexpr int kWarmUpWays = 32;
   void WarmUp(int way);
 
