@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "platform/render/gl_program.h"
@@ -126,14 +127,20 @@ TextTexture TextCache::Rasterize(const KeyView& key) {
   if (!surface) return {};
   // Only the coverage matters: the glyphs are white, the colour comes from the Text.
   TextTexture t{0, surface->w, surface->h};
-  coverage_.resize(static_cast<size_t>(t.width) * static_cast<size_t>(t.height));
+  const auto offPowerOfTwo = [](int side) {
+    return std::has_single_bit(unsigned(side)) ? side + 1 : side;
+  };
+  const int texWidth = offPowerOfTwo(t.width), texHeight = offPowerOfTwo(t.height);
+  t.uEnd = static_cast<float>(t.width) / static_cast<float>(texWidth);
+  t.vEnd = static_cast<float>(t.height) / static_cast<float>(texHeight);
+  coverage_.assign(static_cast<size_t>(texWidth) * static_cast<size_t>(texHeight), 0);
   SDL_LockSurface(surface);
   for (int y = 0; y < t.height; ++y) {
     // Rows go bottom-up in the texture, as GL texture coordinates count.
     const auto* row =
         reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(surface->pixels) +
                                         static_cast<ptrdiff_t>(y) * surface->pitch);
-    unsigned char* out = coverage_.data() + static_cast<size_t>(t.height - 1 - y) * t.width;
+    unsigned char* out = coverage_.data() + static_cast<size_t>(t.height - 1 - y) * texWidth;
     for (int x = 0; x < t.width; ++x) out[x] = static_cast<unsigned char>(row[x] >> 24);
   }
   SDL_UnlockSurface(surface);
@@ -142,7 +149,7 @@ TextTexture TextCache::Rasterize(const KeyView& key) {
   glGenTextures(1, &t.texture);
   glBindTexture(GL_TEXTURE_2D, t.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, texWidth, texHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
                coverage_.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

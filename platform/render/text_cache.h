@@ -20,9 +20,14 @@ namespace engine {
 
 struct TextTexture {
   GLuint texture = 0;
-  // In pixels; 0 x 0 for an empty text (no texture).
+  // The text's size in pixels; 0 x 0 for an empty text (no texture).
   int width = 0;
   int height = 0;
+  // Where the text ends in its texture, which is a texel wider or taller where the text's side
+  // is a power of two: software GL builds other code for a texture with such a side, which the
+  // first draw of each would wait for. The text is in the texture's lower left corner.
+  float uEnd = 1.0f;
+  float vEnd = 1.0f;
 };
 
 enum class TextAlign { Left, Center, Right };

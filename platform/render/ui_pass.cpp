@@ -431,8 +431,10 @@ void UiPass::WarmUp(int way) {
   const bool worldSpace = way < static_cast<int>(programs_.size());
   GLuint texture = white_, text = 0;
   if (program == kText) {
-    // Sampled as a text's texture is (text_cache.cpp).
+    // Sampled as a text's texture is (text_cache.cpp), and as it, no side a power of two.
     texture = text = WhiteTexel(GL_LINEAR);
+    const std::vector<unsigned char> coverage(9, 255);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 3, 3, 0, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   } else if (program == kPicture) {
@@ -649,7 +651,8 @@ void UiPass::AddText(const Item& item, TextCache& texts) {
   }
   const Vertex style{
       {}, {}, {}, {static_cast<float>(SpriteShape::Text), 0, 0, 0}, {}, glm::abs(b - a)};
-  AddQuad(item, glm::min(a, b), glm::max(a, b), tex.texture, style);
+  AddQuad(item, glm::min(a, b), glm::max(a, b), tex.texture, style, Vec2(0.0f),
+          Vec2(tex.uEnd, tex.vEnd));
 }
 
 void UiPass::AddQuad(const Item& item, Vec2 min, Vec2 max, GLuint texture, const Vertex& style,
