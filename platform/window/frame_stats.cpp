@@ -50,7 +50,8 @@ void FrameStats::Add(double workSeconds, double intervalSeconds, std::string_vie
   const auto at = std::upper_bound(slowest_.begin(), slowest_.end(), workSeconds,
                                    [](double w, const Slow& s) { return w > s.work; });
   slowest_.insert(
-      at, {frame, workSeconds, frame == 1 && notes.empty() ? "first frame" : std::string(notes)});
+      at, {frame, workSeconds, frame == 1 && notes.empty() ? "first frame" : std::string(notes),
+           phases != nullptr, phases ? *phases : FramePhases{}});
   if (slowest_.size() > kSlowest) slowest_.pop_back();
 }
 
@@ -106,9 +107,16 @@ std::string FrameStats::Summary() const {
   std::string out = line;
   out += "\nslowest frames:";
   for (const Slow& s : slowest_) {
-    std::snprintf(line, sizeof line, " %.2f ms frame %ld (%s);", s.work * 1e3, s.frame,
+    std::snprintf(line, sizeof line, " %.2f ms frame %ld (%s", s.work * 1e3, s.frame,
                   s.notes.empty() ? "nothing of note" : s.notes.c_str());
     out += line;
+    if (s.timed) {
+      std::snprintf(line, sizeof line, "; game %.2f, queueing %.2f, GPU %.2f, swap %.2f ms",
+                    s.phases.game * 1e3, s.phases.queue * 1e3, s.phases.gpuWait * 1e3,
+                    s.phases.swap * 1e3);
+      out += line;
+    }
+    out += ");";
   }
   out += "\nlongest frame of each moment, over the median:";
   for (const auto& [kind, m] : moments_) {

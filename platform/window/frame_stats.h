@@ -41,8 +41,10 @@ class FrameStats {
     long frame;  // the first frame is 1
     double work;
     std::string notes;
+    bool timed = false;  // whether phases holds the frame's phases
+    FramePhases phases;
   };
-  // The slowest frames, slowest first (at most kSlowest).
+  // The slowest frames, slowest first (at most kSlowest), with their phases where timed.
   const std::vector<Slow>& Slowest() const { return slowest_; }
   static constexpr size_t kSlowest = 6;
 
@@ -60,8 +62,8 @@ class FrameStats {
   FramePhases P99Phases() const { return PhaseQuantile(0.99); }
 
   // Three lines: frames, median, P99, max and mean work, median interval (ms); the slowest
-  // frames with their notes; each kind of moment's longest frame over the median. A fourth
-  // with the phases' medians and P99 where frames timed them.
+  // frames with their notes and phases; each kind of moment's longest frame over the median. A
+  // fourth with the phases' medians and P99 where frames timed them.
   std::string Summary() const;
 
  private:

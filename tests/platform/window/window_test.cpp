@@ -286,6 +286,11 @@ TEST(FrameStatsTest, PhasesMedianAndP99OnlyWhereTimed) {
   const std::string summary = stats.Summary();
   EXPECT_NE(summary.find("waiting for the GPU 3.00 / 20.00 ms"), std::string::npos) << summary;
   EXPECT_NE(summary.find("swap 5.05 / 9.90 ms"), std::string::npos) << summary;
+  // The slowest frames show where their time went.
+  EXPECT_NE(summary.find("33.00 ms frame 101 (nothing of note; game 1.00, queueing 2.00, GPU "
+                         "20.00, swap 10.00 ms)"),
+            std::string::npos)
+      << summary;
 }
 
 }  // namespace
