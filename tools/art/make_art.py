@@ -14,6 +14,8 @@ Models (flat-shaded, one material per colour):
                           Animator's parts and the ragdoll's muscles), blended at the neck,
                           shoulders and hips; clips Idle, Walk, Win and Lose
   models/coin.glb         a gold coin standing on its edge with a star on each face, node Coin
+                          (coarse version CoinFar)
+  models/shadow.glb       a blob shadow's disc, node Shadow
   models/finish.glb       the finish gate: nodes PostL, PostR, Banner, Line
 Pictures: images/panel.png, images/button.png (nine-slice, white to be tinted), images/coin.png.
 Sounds: sounds/pop1..4, fruit1..2, confetti1..2, coin.ogg, knock.ogg, music.ogg (a loop).
@@ -590,9 +592,24 @@ def figure_clips(g, body, head, arms, legs, body_at):
 
 
 def coin_model():
+    """The coin, and its coarse version CoinFar with half the sides: a level holds dozens of
+    coins, most of them far down the track and small on the screen."""
     g = Gltf()
-    coin = cylinder(GOLD, 0.4, 0.16, sides=16)
-    coin.add(cylinder(GOLD_DARK, 0.29, 0.18, sides=16))
+    fine = g.node("Coin", rotate_x(coin_mesh(16), 90), (0, 0.9, 0))
+    g.node("CoinFar", rotate_x(coin_mesh(8), 90), (0, 0.9, 0))
+    g.doc["nodes"][fine]["extras"] = {"coarse": "CoinFar", "coarseBelow": COIN_COARSE_BELOW}
+    return g
+
+
+# A coin smaller than this part of the screen's height is drawn coarse.
+COIN_COARSE_BELOW = 0.04
+
+
+def coin_mesh(sides):
+    """Standing on its edge, facing the runner (along Z) once turned, as Level/Coin's Spinner
+    holds it."""
+    coin = cylinder(GOLD, 0.4, 0.16, sides=sides)
+    coin.add(cylinder(GOLD_DARK, 0.29, 0.18, sides=sides))
     star = Mesh()
     for i in range(5):
         a = math.pi / 2 + 2 * math.pi * i / 5
@@ -603,8 +620,19 @@ def coin_model():
         star.triangle(hex_colour("#FEF3C7"), (0, 0.095, 0), tip, left)
     coin.add(star)
     coin.add(rotate_x(star, 180))
-    # Standing on its edge, facing the runner (along Z), as Level/Coin's Spinner holds it.
-    g.node("Coin", rotate_x(coin, 90), (0, 0.9, 0))
+    return coin
+
+
+def shadow_model():
+    """A blob shadow: a white disc 1 across facing up, at the height of the top of the built-in
+    Cylinder (1), tinted and flattened by its MeshRenderer. A flat cylinder drew four times the
+    triangles for the same pixels, and a level holds a shadow under every character and coin."""
+    g = Gltf()
+    disc = Mesh()
+    rim = ring(0.5, 1.0, 12)
+    for i in range(12):
+        disc.triangle([1.0, 1.0, 1.0, 1.0], (0, 1.0, 0), rim[(i + 1) % 12], rim[i])
+    g.node("Shadow", disc)
     return g
 
 
@@ -844,6 +872,7 @@ def main():
         stage_model(kind).write(os.path.join(models, "stage_%d.glb" % kind))
         character_model(kind).write(os.path.join(models, "character_%d.glb" % kind))
     coin_model().write(os.path.join(models, "coin.glb"))
+    shadow_model().write(os.path.join(models, "shadow.glb"))
     finish_model().write(os.path.join(models, "finish.glb"))
 
     images = os.path.join(content, "images")

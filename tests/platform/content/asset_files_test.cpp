@@ -200,6 +200,45 @@ TEST(ShippedArtTest, EveryFigureIsOneSkinOverTheSixPartsWithAClipForEachStateOfT
     }
 }
 
+TEST(ShippedArtTest, CoinsAndShadowsAreCheapWhereALevelHoldsDozens) {
+  const std::filesystem::path models = std::filesystem::path(RUNNER_CONTENT_DIR) / "models";
+  std::string why;
+  const auto load = [&](const char* file) {
+    auto model = engine::DecodeModel(FileBytes(models / file), std::string("models/") + file,
+                                     engine::ModelFileReader(), why);
+    EXPECT_TRUE(model) << why;
+    return model;
+  };
+  const auto triangles = [](const engine::Model& m, const engine::ModelNode& n) {
+    size_t count = 0;
+    for (const auto& p : m.meshes[static_cast<size_t>(n.mesh)].primitives)
+      count += p.indices.size() / 3;
+    return count;
+  };
+  const auto coin = load("coin.glb");
+  ASSERT_TRUE(coin);
+  const engine::ModelNode* fine = coin->FindNode("Coin");
+  ASSERT_NE(fine, nullptr);
+  ASSERT_GE(fine->coarse, 0) << "a far coin draws as many triangles as a near one";
+  const engine::ModelNode& far = coin->nodes[static_cast<size_t>(fine->coarse)];
+  EXPECT_LT(3 * triangles(*coin, far), 2 * triangles(*coin, *fine));
+  // Both stand where the Spinner holds the coin.
+  EXPECT_EQ(far.world, fine->world);
+
+  // A shadow is one face up, drawn where the top of the flattened cylinder it replaced was.
+  const auto shadow = load("shadow.glb");
+  ASSERT_TRUE(shadow);
+  const engine::ModelNode* disc = shadow->FindNode("Shadow");
+  ASSERT_NE(disc, nullptr);
+  EXPECT_LE(triangles(*shadow, *disc), 12u);
+  for (const auto& p : shadow->meshes[static_cast<size_t>(disc->mesh)].primitives)
+    for (const engine::ModelVertex& v : p.vertices) {
+      EXPECT_FLOAT_EQ(v.position.y, 1.0f);
+      EXPECT_FLOAT_EQ(v.normal.y, 1.0f);
+      EXPECT_LE(glm::length(glm::vec2(v.position.x, v.position.z)), 0.5f + 1e-5f);
+    }
+}
+
 struct BrokenCase {
   const char* what;
   const char* file;  // written into the content folder
