@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_access.hpp>
-#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <iterator>
@@ -24,14 +23,11 @@ namespace {
 const char* const kVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec3 aNormal0;
-layout(location = 7) in vec3 aNormal1;
-layout(location = 8) in vec3 aNormal2;
-layout(location = 9) in vec4 aColor;
+// The instance's model matrix, its top three rows (the last is 0 0 0 1).
+layout(location = 2) in vec4 aRow0;
+layout(location = 3) in vec4 aRow1;
+layout(location = 4) in vec4 aRow2;
+layout(location = 5) in vec4 aColor;
 layout(location = 10) in vec2 aUv;
 #ifdef SKINNED
 // Each joint's matrix (from the mesh's space to the mesh's space, posed) as its three top rows.
@@ -66,14 +62,20 @@ void main() {
   local = vec4(dot(row0, local), dot(row1, local), dot(row2, local), 1.0);
   normal = vec3(dot(row0.xyz, normal), dot(row1.xyz, normal), dot(row2.xyz, normal));
 #endif
-  vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * local;
-  vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * normal);
+  vec3 world = vec3(dot(aRow0, local), dot(aRow1, local), dot(aRow2, local));
+  // A normal turns by the inverse transpose of the model's linear part: its cofactors over its
+  // determinant, whose sign alone counts once normalized. Software GL fetches every instance
+  // attribute for every vertex, and these are three fewer than a normal matrix of its own.
+  vec3 r0 = aRow0.xyz, r1 = aRow1.xyz, r2 = aRow2.xyz;
+  vec3 c0 = cross(r1, r2);
+  vec3 n = normalize(vec3(dot(c0, normal), dot(cross(r2, r0), normal), dot(cross(r0, r1), normal)));
+  if (dot(r0, c0) < 0.0) n = -n;
   float sun = max(dot(n, uLightDirection), 0.0);
   float sky = 0.5 + 0.5 * n.y;
   vec4 color = aColor * aVertexColor;
   vColor = vec4(color.rgb * (0.52 + 0.1 * sky + 0.42 * sun), color.a);
-  vDistance = distance(world.xyz, uEye);
-  gl_Position = uViewProjection * world;
+  vDistance = distance(world, uEye);
+  gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
@@ -153,7 +155,7 @@ bool OutsideView(const Mat4& localToClip, const Bounds& local) {
 }
 
 void EnableInstanceAttributes() {
-  for (GLuint a = 2; a <= 9; ++a) {
+  for (GLuint a = 2; a <= 5; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
@@ -309,7 +311,7 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
                         transparent,
                         large,
                         large ? depth + radius : depth,
-                        {model, glm::inverseTranspose(linear), color},
+                        {{glm::row(model, 0), glm::row(model, 1), glm::row(model, 2)}, color},
                         skinAt,
                         jointCount});
   };
@@ -432,7 +434,7 @@ void ScenePass::WarmUp(int way) {
                       m.blend,
                       false,
                       0.0f,
-                      {model, glm::mat3(1.0f), Vec4(1.0f)},
+                      {{glm::row(model, 0), glm::row(model, 1), glm::row(model, 2)}, Vec4(1.0f)},
                       skinned ? 0 : -1,
                       skinned ? 1 : 0});
   DrawSorted(Mat4(1.0f), Vec3(0.0f), Color::Black());
@@ -526,13 +528,10 @@ void ScenePass::DrawRuns(size_t first, size_t end) {
     glBindVertexArray(m.vertexArray);
     const size_t base = begin * sizeof(Instance);
     const auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
-    for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            at(offsetof(Instance, model) + c * sizeof(Vec4)));
-    for (GLuint c = 0; c < 3; ++c)
-      glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            at(offsetof(Instance, normal) + c * sizeof(Vec3)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+    for (GLuint row = 0; row < 3; ++row)
+      glVertexAttribPointer(2 + row, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            at(offsetof(Instance, rows) + row * sizeof(Vec4)));
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           at(offsetof(Instance, color)));
     // The view mirrors x (Renderer::ViewProjection), so outward faces turn up clockwise on the
     // screen, unless the object's own transform mirrors them back.

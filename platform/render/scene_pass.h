@@ -78,8 +78,7 @@ class ScenePass {
   };
   // What one drawn mesh needs, as the instance attributes read it.
   struct Instance {
-    Mat4 model;
-    glm::mat3 normal;
+    Vec4 rows[3];  // the model matrix's top three
     Vec4 color;
   };
   // One instance before sorting.

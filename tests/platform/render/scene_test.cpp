@@ -1,5 +1,8 @@
 // The 3D pass, drawn offscreen and probed: the sky, a lit box in its colour, the handedness of
 // the view, depth, and the render resolution scaled up to the window.
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtx/quaternion.hpp>
+
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/text.h"
 #include "render_fixture.h"
@@ -36,6 +39,45 @@ TEST_F(RenderTest, ABoxInFrontOfTheCameraShowsInItsColourLit) {
   // Lit, not flat: the face towards the camera is not the full colour.
   EXPECT_LT(centre.r, 0.9f * 255.0f);
   EXPECT_TRUE(Near(f.At(2, 2), {0.2f, 0.4f, 0.8f})) << Show(f.At(2, 2));
+}
+
+TEST_F(RenderTest, AFaceIsLitByItsNormalInTheWorldHoweverItsObjectIsScaled) {
+  // A turned box, scaled unevenly, mirrored or under a parent scaled unevenly (which shears
+  // it), shows its -Z face in the centre; a box only turned, so that its -Z face has the same
+  // normal in the world (the inverse transpose of the model's linear part), shows the same
+  // shade there.
+  const engine::Quat turn = glm::angleAxis(glm::radians(25.0f), glm::normalize(Vec3(1, 2, 0)));
+  const struct {
+    const char* what;
+    Vec3 scale, parentScale;
+  } cases[] = {
+      {"scaled unevenly", {1.6f, 0.6f, 1.2f}, {1, 1, 1}},
+      {"mirrored", {-1, 1, 1}, {1, 1, 1}},
+      {"under a parent scaled unevenly", {1, 1, 1}, {1.8f, 1, 0.6f}},
+  };
+  MakeCamera();
+  const auto centre = [&] { return Draw().At(kWidth / 2, kHeight / 2); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Object& parent = world.CreateObject("Parent");
+    parent.transform().Position({0, 0, 5});
+    parent.transform().LocalScale(c.parentScale);
+    Object& box = MakeBox(world, {0, 0, 5}, {0.9f, 0.6f, 0.2f, 1.0f}).object();
+    box.transform().SetParent(&parent.transform(), false);
+    box.transform().LocalPosition(Vec3(0));
+    box.transform().LocalRotation(turn);
+    box.transform().LocalScale(c.scale);
+    const Vec3 normal = glm::normalize(
+        glm::inverseTranspose(glm::mat3(box.transform().LocalToWorld())) * Vec3(0, 0, -1));
+    const Rgb scaled = centre();
+    parent.SetActive(false);
+    Object& plain = MakeBox(world, {0, 0, 5}, {0.9f, 0.6f, 0.2f, 1.0f}).object();
+    plain.transform().Rotation(glm::rotation(Vec3(0, 0, -1), normal));
+    const Rgb turned = centre();
+    plain.SetActive(false);
+    EXPECT_TRUE(Near(scaled, {turned.r / 255.0f, turned.g / 255.0f, turned.b / 255.0f}, 2))
+        << Show(scaled) << " against " << Show(turned);
+  }
 }
 
 TEST_F(RenderTest, WorldPlusXIsOnTheRightOfACameraLookingAlongPlusZ) {
