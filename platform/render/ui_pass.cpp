@@ -17,14 +17,14 @@ namespace engine {
 
 namespace {
 
-// One full-coverage texel of one channel, left bound.
-GLuint WhiteTexel(GLint filter) {
-  const unsigned char white = 255;
+// Full-coverage texels of one channel, side by side, left bound.
+GLuint WhiteTexels(GLint filter, int side) {
+  const std::vector<unsigned char> white(static_cast<size_t>(side * side), 255);
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, white.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   return texture;
@@ -321,7 +321,7 @@ UiPass::UiPass(Textures& textures) : textures_(textures) {
   glBindVertexArray(0);
 
   // Sprites sample nothing; a white texel keeps every batch's texture complete.
-  white_ = WhiteTexel(GL_NEAREST);
+  white_ = WhiteTexels(GL_NEAREST, 1);
 }
 
 UiPass::~UiPass() {
@@ -432,9 +432,7 @@ void UiPass::WarmUp(int way) {
   GLuint texture = white_, text = 0;
   if (program == kText) {
     // Sampled as a text's texture is (text_cache.cpp), and as it, no side a power of two.
-    texture = text = WhiteTexel(GL_LINEAR);
-    const std::vector<unsigned char> coverage(9, 255);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 3, 3, 0, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+    texture = text = WhiteTexels(GL_LINEAR, 3);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   } else if (program == kPicture) {
