@@ -51,7 +51,7 @@ void FrameStats::Add(double workSeconds, double intervalSeconds, std::string_vie
                                    [](double w, const Slow& s) { return w > s.work; });
   slowest_.insert(
       at, {frame, workSeconds, frame == 1 && notes.empty() ? "first frame" : std::string(notes),
-           phases != nullptr, phases ? *phases : FramePhases{}});
+           phases ? std::optional(*phases) : std::nullopt});
   if (slowest_.size() > kSlowest) slowest_.pop_back();
 }
 
@@ -110,10 +110,9 @@ std::string FrameStats::Summary() const {
     std::snprintf(line, sizeof line, " %.2f ms frame %ld (%s", s.work * 1e3, s.frame,
                   s.notes.empty() ? "nothing of note" : s.notes.c_str());
     out += line;
-    if (s.timed) {
+    if (const auto& p = s.phases) {
       std::snprintf(line, sizeof line, "; game %.2f, queueing %.2f, GPU %.2f, swap %.2f ms",
-                    s.phases.game * 1e3, s.phases.queue * 1e3, s.phases.gpuWait * 1e3,
-                    s.phases.swap * 1e3);
+                    p->game * 1e3, p->queue * 1e3, p->gpuWait * 1e3, p->swap * 1e3);
       out += line;
     }
     out += ");";

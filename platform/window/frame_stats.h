@@ -9,6 +9,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,7 @@ class FrameStats {
     long frame;  // the first frame is 1
     double work;
     std::string notes;
-    bool timed = false;  // whether phases holds the frame's phases
-    FramePhases phases;
+    std::optional<FramePhases> phases;  // where the frame timed them
   };
   // The slowest frames, slowest first (at most kSlowest), with their phases where timed.
   const std::vector<Slow>& Slowest() const { return slowest_; }
