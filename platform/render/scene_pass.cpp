@@ -306,13 +306,8 @@ void ScenePass::Add(const MeshRenderer& r, const Mat4& viewProjection, const Vec
     // more than a few dozen triangles').
     const bool small =
         !transparent && 2.0f * radius * pixelsAtOne < kCoarseBelowPixels * std::max(depth, 0.1f);
-    records_.push_back({coarse && small ? coarse : &m,
-                        glm::determinant(linear) < 0.0f,
-                        transparent,
-                        large,
-                        large ? depth + radius : depth,
-                        {{glm::row(model, 0), glm::row(model, 1), glm::row(model, 2)}, color},
-                        skinAt,
+    records_.push_back({coarse && small ? coarse : &m, glm::determinant(linear) < 0.0f, transparent,
+                        large, large ? depth + radius : depth, Instance::Of(model, color), skinAt,
                         jointCount});
   };
   if (!r.model) {
@@ -429,14 +424,8 @@ void ScenePass::WarmUp(int way) {
   m.blend = (way & 2) != 0;
   m.doubleSided = (way & 4) != 0;
   const bool skinned = (way & 8) != 0;
-  records_.assign(4, {&m,
-                      false,
-                      m.blend,
-                      false,
-                      0.0f,
-                      {{glm::row(model, 0), glm::row(model, 1), glm::row(model, 2)}, Vec4(1.0f)},
-                      skinned ? 0 : -1,
-                      skinned ? 1 : 0});
+  records_.assign(4, {&m, false, m.blend, false, 0.0f, Instance::Of(model, Vec4(1.0f)),
+                      skinned ? 0 : -1, skinned ? 1 : 0});
   DrawSorted(Mat4(1.0f), Vec3(0.0f), Color::Black());
   records_.clear();
   skinRows_.clear();

@@ -12,6 +12,8 @@
 
 #include <epoxy/gl.h>
 
+#include <glm/gtc/matrix_access.hpp>
+
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -80,6 +82,9 @@ class ScenePass {
   struct Instance {
     Vec4 rows[3];  // the model matrix's top three
     Vec4 color;
+    static Instance Of(const Mat4& model, const Vec4& color) {
+      return {{glm::row(model, 0), glm::row(model, 1), glm::row(model, 2)}, color};
+    }
   };
   // One instance before sorting.
   struct Record {
