@@ -13,7 +13,6 @@
 #include <epoxy/gl.h>
 
 #include <glm/gtc/matrix_access.hpp>
-
 #include <memory>
 #include <unordered_map>
 #include <vector>
